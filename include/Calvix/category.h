@@ -1,0 +1,57 @@
+#ifndef CALVIX_CATEGORY_H
+#define CALVIX_CATEGORY_H
+
+#include <Calvix/calvix_export.h>
+#include <Calvix/parser.h>
+
+#include <QSharedDataPointer>
+#include <QString>
+
+namespace Calvix
+{
+class CategoryPrivate;
+
+/// A category under which content is filed.
+class CALVIX_EXPORT Category
+{
+public:
+    class Parser;
+
+    Category();
+    Category(const Category &other);
+    Category(Category &&other) noexcept;
+    Category &operator=(const Category &other);
+    Category &operator=(Category &&other) noexcept
+    {
+        swap(other);
+        return *this;
+    }
+    ~Category();
+    void swap(Category &other) noexcept { d.swap(other.d); }
+
+    QString id() const;
+    void setId(const QString &id);
+    QString name() const;
+    void setName(const QString &name);
+    QString displayName() const;
+    void setDisplayName(const QString &name);
+    /// True when the id is not empty.
+    bool isValid() const;
+
+private:
+    QSharedDataPointer<CategoryPrivate> d;
+};
+
+/// Reads "category" items.
+class CALVIX_EXPORT Category::Parser : public Calvix::Parser<Category>
+{
+public:
+    QStringList xmlElement() const override;
+    Category parseXml(QXmlStreamReader &xml) override;
+};
+
+} // namespace Calvix
+
+Q_DECLARE_SHARED(Calvix::Category)
+
+#endif

@@ -1,0 +1,42 @@
+#ifndef CALVIX_POSTJOB_H
+#define CALVIX_POSTJOB_H
+
+#include <Calvix/basejob.h>
+
+#include <QByteArray>
+#include <QMap>
+#include <QNetworkRequest>
+#include <QString>
+
+class QIODevice;
+
+namespace Calvix
+{
+/**
+ * Sends its request as HTTP POST with a body and reads the OCS envelope of the reply:
+ * the status, and the id of a created project or build job as Metadata::resultingId().
+ */
+class CALVIX_EXPORT PostJob : public BaseJob
+{
+    Q_OBJECT
+public:
+    /// The device is not owned and must outlive the request.
+    PostJob(PlatformDependent *internals, const QNetworkRequest &request, QIODevice *data);
+    PostJob(PlatformDependent *internals, const QNetworkRequest &request, const QByteArray &byteArray);
+    /// Sends the parameters form-encoded, in ascending key order.
+    PostJob(PlatformDependent *internals, const QNetworkRequest &request, const QMap<QString, QString> &parameters);
+    ~PostJob() override;
+
+protected:
+    QNetworkReply *executeRequest() override;
+    void parse(const QString &xml) override;
+
+private:
+    QIODevice *const m_ioDevice = nullptr;
+    const QByteArray m_byteArray;
+    const QNetworkRequest m_request;
+};
+
+} // namespace Calvix
+
+#endif

@@ -1,0 +1,237 @@
+#include "basejob.h"
+#include "calvixdebug_p.h"
+#include "platformdependentv3.h"
+
+#include <QAuthenticator>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+
+namespace Calvix
+{
+namespace
+{
+constexpr int MaxRedirects = 20;
+constexpr auto UserAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
+constexpr auto PasswordAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 2);
+
+bool isFollowedRedirect(int httpStatus)
+{
+    return httpStatus == 301 || httpStatus == 302 || httpStatus == 303 || httpStatus == 307;
+}
+
+int defaultPort(const QUrl &url)
+{
+    return url.port(url.scheme() == u"https" ? 443 : 80);
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme() == b.scheme() && a.host() == b.host() && defaultPort(a) == defaultPort(b);
+}
+
+// Only code 100 is plain success; servers also send 101..199 with "ok" for success variants.
+bool isOcsSuccess(int code, const QString &status)
+{
+    return code == 100 || (code > 100 && code < 200 && status == u"ok");
+}
+} // namespace
+
+class BaseJobPrivate
+{
+public:
+    explicit BaseJobPrivate(PlatformDependent *platform)
+        : internals(platform)
+    {
+    }
+    Metadata metadata;
+    PlatformDependent *internals;
+    QPointer<QNetworkReply> reply;
+    bool aborted = false;
+    bool started = false;
+    bool requested = false;
+    bool done = false;
+    int redirects = 0;
+};
+
+BaseJob::BaseJob(PlatformDependent *internals)
+    : d(new BaseJobPrivate(internals))
+{
+}
+
+BaseJob::~BaseJob()
+{
+    // A running reply is not aborted, but it must not outlive its answer.
+    if (QNetworkReply *reply = d->reply; reply && !d->done && !d->aborted) {
+        connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    }
+}
+
+Metadata BaseJob::metadata() const
+{
+    return d->metadata;
+}
+
+void BaseJob::setMetadata(const Metadata &data) const
+{
+    d->metadata = data;
+}
+
+bool BaseJob::isAborted() const
+{
+    return d->aborted;
+}
+
+PlatformDependent *BaseJob::internals()
+{
+    return d->internals;
+}
+
+void BaseJob::start()
+{
+    if (d->started) {
+        return;
+    }
+    d->started = true;
+    QTimer::singleShot(0, Qt::PreciseTimer, this, &BaseJob::doWork);
+}
+
+void BaseJob::doWork()
+{
+    if (d->aborted || d->requested) {
+        return;
+    }
+    if (auto *platform = dynamic_cast<PlatformDependentV3 *>(d->internals); platform && !platform->isReady()) {
+        connect(platform, &PlatformDependentV3::readyChanged, this, &BaseJob::doWork, Qt::UniqueConnection);
+        return;
+    }
+    d->requested = true;
+    QNetworkReply *reply = executeRequest();
+    d->reply = reply;
+    if (!reply) {
+        // The platform cannot send this verb: report it like any failure, from the event loop.
+        QTimer::singleShot(0, this, [this] {
+            d->metadata.setError(Metadata::NetworkError);
+            d->metadata.setStatusString(QStringLiteral("The platform does not support this request"));
+            finish();
+        });
+        return;
+    }
+    qCDebug(CALVIX_LOG) << "executing" << operationName(reply->operation()) << "request for" << loggableUrl(reply->url());
+    connect(reply, &QNetworkReply::finished, this, &BaseJob::dataFinished);
+    if (QNetworkAccessManager *manager = reply->manager()) {
+        connect(manager, &QNetworkAccessManager::authenticationRequired, this, &BaseJob::authenticationRequired,
+                Qt::UniqueConnection);
+    }
+    connect(reply, &QNetworkReply::errorOccurred, this, [](QNetworkReply::NetworkError code) {
+        qCDebug(CALVIX_LOG) << "error found" << QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(code);
+    });
+}
+
+void BaseJob::dataFinished()
+{
+    QNetworkReply *reply = d->reply;
+    if (!reply || d->done || (sender() && sender() != reply)) {
+        return;
+    }
+    const QNetworkReply::NetworkError error = reply->error();
+    const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    bool failed = error != QNetworkReply::NoError && error != QNetworkReply::OperationCanceledError;
+
+    if (error == QNetworkReply::NoError && isFollowedRedirect(httpStatus)) {
+        const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        QUrl url;
+        if (target.isRelative()) {
+            url = reply->request().url().resolved(target);
+            qCDebug(CALVIX_LOG) << "resolving relative URL redirection to" << loggableUrl(url);
+        } else {
+            url = target;
+            qCDebug(CALVIX_LOG) << "resolving absolute URL redirection to" << loggableUrl(url);
+        }
+        if (url.isValid() && reply->operation() == QNetworkAccessManager::GetOperation && d->redirects < MaxRedirects) {
+            followRedirect(reply, url);
+            return;
+        }
+        failed = true;
+    }
+
+    if (failed) {
+        d->metadata.setError(Metadata::NetworkError);
+        d->metadata.setStatusCode(httpStatus);
+        d->metadata.setStatusString(reply->errorString());
+        d->metadata.setHeaders(reply->rawHeaderPairs());
+    } else if (error == QNetworkReply::OperationCanceledError) {
+        if (d->aborted) {
+            d->metadata.setError(Metadata::NoError);
+        } else {
+            // Cancelled by someone else, e.g. for want of credentials: that is a failure.
+            d->metadata.setError(Metadata::NetworkError);
+            d->metadata.setStatusCode(httpStatus);
+            d->metadata.setStatusString(reply->errorString());
+        }
+    } else {
+        QByteArray body = reply->readAll();
+        if (const int nul = body.indexOf('\0'); nul >= 0) {
+            body.truncate(nul);
+        }
+        parse(QString::fromUtf8(body));
+        const bool success = isOcsSuccess(d->metadata.statusCode(), d->metadata.statusString());
+        d->metadata.setError(success ? Metadata::NoError : Metadata::OcsError);
+    }
+    finish();
+}
+
+void BaseJob::followRedirect(QNetworkReply *reply, const QUrl &target)
+{
+    ++d->redirects;
+    QNetworkRequest request = reply->request();
+    if (!sameOrigin(request.url(), target)) {
+        request.setAttribute(UserAttribute, QVariant());
+        request.setAttribute(PasswordAttribute, QVariant());
+    }
+    request.setUrl(target);
+    reply->disconnect(this);
+    reply->deleteLater();
+    QNetworkReply *next = d->internals->get(request);
+    d->reply = next;
+    connect(next, &QNetworkReply::finished, this, &BaseJob::dataFinished);
+}
+
+void BaseJob::finish()
+{
+    d->done = true;
+    Q_EMIT finished(this);
+    if (QNetworkReply *reply = d->reply) {
+        reply->disconnect(this);
+        reply->deleteLater();
+    }
+    deleteLater();
+}
+
+void BaseJob::authenticationRequired(QNetworkReply *reply, QAuthenticator *authenticator)
+{
+    const QNetworkRequest request = reply->request();
+    const QVariant user = request.attribute(UserAttribute);
+    const QVariant password = request.attribute(PasswordAttribute);
+    // Requests without credentials of their own keep what the provider manager offered.
+    if (!user.isValid() && !password.isValid()) {
+        return;
+    }
+    authenticator->setUser(user.toString());
+    authenticator->setPassword(password.toString());
+}
+
+void BaseJob::abort()
+{
+    d->aborted = true;
+    if (QNetworkReply *reply = d->reply) {
+        reply->abort();
+        reply->deleteLater();
+    }
+    deleteLater();
+}
+
+} // namespace Calvix

@@ -1,0 +1,29 @@
+#include "calvixdebug_p.h"
+
+namespace Calvix
+{
+Q_LOGGING_CATEGORY(CALVIX_LOG, "orvo.calvix", QtInfoMsg)
+
+const char *operationName(int operation)
+{
+    switch (operation) {
+    case 1: return "Head";
+    case 2: return "Get";
+    case 3: return "Put";
+    case 4: return "Post";
+    case 5: return "Delete";
+    case 6: return "Custom";
+    default: return "unknown";
+    }
+}
+} // namespace Calvix
+
+#include "listjob.h"
+
+namespace Calvix::Internal
+{
+const QLoggingCategory &logCategory()
+{
+    return CALVIX_LOG();
+}
+} // namespace Calvix::Internal

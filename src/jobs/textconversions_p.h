@@ -1,0 +1,73 @@
+// Internal header, not part of the public API.
+#ifndef CALVIX_TEXTCONVERSIONS_P_H
+#define CALVIX_TEXTCONVERSIONS_P_H
+
+#include "calvix_export.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+namespace Calvix
+{
+/// The conversions between protocol texts and values that readers and calls share.
+namespace Text
+{
+inline const QString &asIs(const QString &text)
+{
+    return text;
+}
+/// Base 10; 0 when not a number or beyond 32 bits.
+inline int toInt(const QString &text)
+{
+    return text.toInt();
+}
+/// A signed number stored unsigned: minus one becomes all bits set.
+inline unsigned int toIntAsUnsigned(const QString &text)
+{
+    return static_cast<unsigned int>(text.toInt());
+}
+inline unsigned int toUInt(const QString &text)
+{
+    return text.toUInt();
+}
+/// Coordinates are read in single precision, as servers send them.
+inline double toCoordinate(const QString &text)
+{
+    return double(text.toFloat());
+}
+inline QUrl toUrl(const QString &text)
+{
+    return QUrl(text, QUrl::TolerantMode);
+}
+/// Exactly "true": no trimming, no other spelling.
+inline bool isTrue(const QString &text)
+{
+    return text == u"true";
+}
+inline QStringList splitAtCommas(const QString &text)
+{
+    return text.split(QLatin1Char(','));
+}
+inline QDateTime isoDateTime(const QString &text)
+{
+    return QDateTime::fromString(text, Qt::ISODate);
+}
+/// Date and time to the second; a fraction or zone designator is dropped.
+inline QDateTime isoDateTimeToSeconds(const QString &text)
+{
+    return QDateTime::fromString(text.left(19), Qt::ISODate);
+}
+/// Drops a "+hh:mm" style suffix before reading.
+CALVIX_AUTOTEST_EXPORT QDateTime isoDateTimeWithoutOffset(const QString &text);
+} // namespace Text
+
+namespace Utils
+{
+/// OCS date-time text to the UTC instant it denotes; an offset "+hh:mm", "-hh:mm" or "+hhmm" is honoured.
+CALVIX_AUTOTEST_EXPORT QDateTime parseIsoDateTime(const QString &text);
+} // namespace Utils
+} // namespace Calvix
+
+#endif

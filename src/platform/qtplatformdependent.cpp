@@ -1,0 +1,175 @@
+#include "qtplatformdependent_p.h"
+#include "calvixconfig_p.h"
+
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPluginLoader>
+#include <QThread>
+
+namespace Calvix
+{
+QtPlatformDependent::QtPlatformDependent()
+{
+    QThread *thread = QThread::currentThread();
+    m_managersByThread.insert(thread, createManager());
+    m_ownedManagers.insert(thread);
+    // Always ready; the queued signal only tells late listeners so.
+    QMetaObject::invokeMethod(this, &PlatformDependentV3::readyChanged, Qt::QueuedConnection);
+}
+
+QtPlatformDependent::~QtPlatformDependent()
+{
+    QThread *thread = QThread::currentThread();
+    if (m_ownedManagers.contains(thread)) {
+        delete m_managersByThread.value(thread);
+    }
+    m_managersByThread.remove(thread);
+    m_ownedManagers.remove(thread);
+}
+
+QNetworkAccessManager *QtPlatformDependent::createManager()
+{
+    auto *manager = new QNetworkAccessManager;
+    // Jobs apply their own redirect rules (GET only, credentials dropped across origins).
+    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    return manager;
+}
+
+QList<QUrl> QtPlatformDependent::getDefaultProviderFiles()
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setHost(QStringLiteral(CALVIX_DEFAULT_PROVIDER_HOST));
+    url.setPath(QStringLiteral("/ocs/providers.xml"));
+    return {url};
+}
+
+void QtPlatformDependent::addDefaultProviderFile(const QUrl &)
+{
+    qWarning() << "calvix-qt does not support default providers yet";
+}
+
+void QtPlatformDependent::removeDefaultProviderFile(const QUrl &)
+{
+}
+
+void QtPlatformDependent::enableProvider(const QUrl &, bool)
+{
+    qWarning() << "calvix-qt does not support disabling of providers yet";
+}
+
+bool QtPlatformDependent::isEnabled(const QUrl &)
+{
+    return true;
+}
+
+bool QtPlatformDependent::hasCredentials(const QUrl &baseUrl)
+{
+    return m_credentialStore.contains(baseUrl.toString());
+}
+
+bool QtPlatformDependent::loadCredentials(const QUrl &baseUrl, QString &user, QString &password)
+{
+    if (!hasCredentials(baseUrl)) {
+        return false;
+    }
+    const QPair<QString, QString> stored = m_credentialStore.value(baseUrl.toString());
+    user = stored.first;
+    password = stored.second;
+    return true;
+}
+
+bool QtPlatformDependent::askForCredentials(const QUrl &, QString &, QString &)
+{
+    return false;
+}
+
+bool QtPlatformDependent::saveCredentials(const QUrl &baseUrl, const QString &user, const QString &password)
+{
+    m_credentialStore.insert(baseUrl.toString(), qMakePair(user, password));
+    return true;
+}
+
+QNetworkReply *QtPlatformDependent::get(const QNetworkRequest &request)
+{
+    return networkAccessManager()->get(request);
+}
+
+QNetworkReply *QtPlatformDependent::post(const QNetworkRequest &request, QIODevice *data)
+{
+    return networkAccessManager()->post(request, data);
+}
+
+QNetworkReply *QtPlatformDependent::post(const QNetworkRequest &request, const QByteArray &data)
+{
+    return networkAccessManager()->post(request, data);
+}
+
+QNetworkReply *QtPlatformDependent::put(const QNetworkRequest &request, QIODevice *data)
+{
+    return networkAccessManager()->put(request, data);
+}
+
+QNetworkReply *QtPlatformDependent::put(const QNetworkRequest &request, const QByteArray &data)
+{
+    return networkAccessManager()->put(request, data);
+}
+
+QNetworkReply *QtPlatformDependent::deleteResource(const QNetworkRequest &request)
+{
+    return networkAccessManager()->deleteResource(request);
+}
+
+void QtPlatformDependent::setNetworkAccessManager(QNetworkAccessManager *manager)
+{
+    if (!manager) {
+        return;
+    }
+    QMutexLocker locker(&m_accessMutex);
+    QThread *thread = QThread::currentThread();
+    QNetworkAccessManager *old = m_ownedManagers.contains(thread) ? m_managersByThread.value(thread) : nullptr;
+    m_ownedManagers.remove(thread);
+    if (old == manager) {
+        return; // the caller takes over the manager we made
+    }
+    m_managersByThread.insert(thread, manager);
+    delete old;
+}
+
+QNetworkAccessManager *QtPlatformDependent::networkAccessManager()
+{
+    QMutexLocker locker(&m_accessMutex);
+    QThread *thread = QThread::currentThread();
+    if (QNetworkAccessManager *manager = m_managersByThread.value(thread)) {
+        return manager;
+    }
+    QNetworkAccessManager *manager = createManager();
+    m_managersByThread.insert(thread, manager);
+    m_ownedManagers.insert(thread);
+    return manager;
+}
+
+bool QtPlatformDependent::isReady()
+{
+    return true;
+}
+
+PlatformDependent *loadPlatformDependent(const ProviderManager::ProviderFlags &flags)
+{
+    if (flags.testFlag(ProviderManager::DisablePlugins)) {
+        return new QtPlatformDependent;
+    }
+    // The loader is dropped without unloading: the plug-in stays for the life of the process.
+    QPluginLoader loader(QStringLiteral("calvix_brask"));
+    if (QObject *root = loader.instance()) {
+        if (auto *platform = qobject_cast<PlatformDependent *>(root)) {
+            return platform;
+        }
+    }
+    return new QtPlatformDependent;
+}
+
+} // namespace Calvix

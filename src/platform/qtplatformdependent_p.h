@@ -1,0 +1,62 @@
+// Internal header, not part of the public API.
+#ifndef CALVIX_QTPLATFORMDEPENDENT_P_H
+#define CALVIX_QTPLATFORMDEPENDENT_P_H
+
+#include "calvix_export.h"
+#include "platformdependentv3.h"
+#include "providermanager.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QPair>
+#include <QSet>
+#include <QString>
+
+class QThread;
+
+namespace Calvix
+{
+/**
+ * The built-in platform: one network access manager per thread, credentials in memory
+ * for the life of the object, one default provider file, every provider enabled, always ready.
+ */
+class CALVIX_AUTOTEST_EXPORT QtPlatformDependent : public PlatformDependentV3
+{
+public:
+    QtPlatformDependent();
+    ~QtPlatformDependent() override;
+
+    QList<QUrl> getDefaultProviderFiles() override;
+    void addDefaultProviderFile(const QUrl &url) override;
+    void removeDefaultProviderFile(const QUrl &url) override;
+    void enableProvider(const QUrl &baseUrl, bool enabled) override;
+    bool isEnabled(const QUrl &baseUrl) override;
+    bool hasCredentials(const QUrl &baseUrl) override;
+    bool loadCredentials(const QUrl &baseUrl, QString &user, QString &password) override;
+    bool askForCredentials(const QUrl &baseUrl, QString &user, QString &password) override;
+    bool saveCredentials(const QUrl &baseUrl, const QString &user, const QString &password) override;
+    QNetworkReply *get(const QNetworkRequest &request) override;
+    QNetworkReply *post(const QNetworkRequest &request, QIODevice *data) override;
+    QNetworkReply *post(const QNetworkRequest &request, const QByteArray &data) override;
+    QNetworkReply *put(const QNetworkRequest &request, QIODevice *data) override;
+    QNetworkReply *put(const QNetworkRequest &request, const QByteArray &data) override;
+    QNetworkReply *deleteResource(const QNetworkRequest &request) override;
+    void setNetworkAccessManager(QNetworkAccessManager *manager) override;
+    QNetworkAccessManager *networkAccessManager() override;
+    bool isReady() override;
+
+private:
+    QNetworkAccessManager *createManager();
+
+    QMutex m_accessMutex;
+    QHash<QThread *, QNetworkAccessManager *> m_managersByThread;
+    QSet<QThread *> m_ownedManagers;
+    QHash<QString, QPair<QString, QString>> m_credentialStore;
+};
+
+/// The platform plug-in "calvix_brask" when one is installed and allowed, else the built-in one.
+CALVIX_AUTOTEST_EXPORT PlatformDependent *loadPlatformDependent(const ProviderManager::ProviderFlags &flags);
+
+} // namespace Calvix
+
+#endif

@@ -1,0 +1,46 @@
+#include "category.h"
+#include "itemreader_p.h"
+#include "valuetype_p.h"
+
+namespace Calvix
+{
+class CategoryPrivate : public QSharedData
+{
+public:
+    QString id;
+    QString name;
+    QString displayName;
+};
+
+CALVIX_VALUE_TYPE_MEMBERS(Category)
+CALVIX_PROPERTY(Category, QString, id, setId)
+CALVIX_PROPERTY(Category, QString, name, setName)
+CALVIX_PROPERTY(Category, QString, displayName, setDisplayName)
+
+bool Category::isValid() const
+{
+    return !d->id.isEmpty();
+}
+
+namespace
+{
+using namespace Reading;
+const ChildRule<Category> categoryChildren[] = {
+    {u"id", text<&Category::setId>},
+    {u"name", text<&Category::setName>},
+    {u"display_name", text<&Category::setDisplayName>},
+};
+const ItemFormat<Category> categoryFormat{{u"category"}, categoryChildren, count(categoryChildren)};
+} // namespace
+
+QStringList Category::Parser::xmlElement() const
+{
+    return elementNames(categoryFormat);
+}
+
+Category Category::Parser::parseXml(QXmlStreamReader &xml)
+{
+    return readItem(xml, categoryFormat);
+}
+
+} // namespace Calvix
