@@ -1,0 +1,207 @@
+// Provider files from text, disk and the network; authentication answered by the manager.
+#include "itemjob.h"
+#include "config.h"
+#include "postjob.h"
+#include "providermanager.h"
+#include "testserver.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Calvix;
+using CalvixTest::Response;
+using CalvixTest::TestServer;
+
+namespace
+{
+QString providerXml(const QString &location, const QString &name = QStringLiteral("Example"), const QString &services = {})
+{
+    return QStringLiteral("<?xml version=\"1.0\"?><providers><provider><id>x</id><location>%1</location><name>%2</name>"
+                          "<icon>https://icons.example/i.png</icon><register>https://reg.example/</register>"
+                          "<services>%3</services></provider></providers>")
+        .arg(location, name, services);
+}
+} // namespace
+
+class TestProviderManager : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { qRegisterMetaType<Provider>(); }
+
+    void readsProvidersFromText()
+    {
+        ProviderManager manager(ProviderManager::DisablePlugins);
+        QSignalSpy added(&manager, &ProviderManager::providerAdded);
+        QSignalSpy loaded(&manager, &ProviderManager::defaultProvidersLoaded);
+        manager.addProviderFromXml(providerXml(QStringLiteral("https://ocs.example/v1/"), QStringLiteral("First"),
+                                               QStringLiteral("<person ocsversion=\"1.5\"/><content ocsversion=\"1.6\"/>"
+                                                              "<wrap><comment ocsversion=\"1.0\"/></wrap><friend/>"
+                                                              "<fan ocsversion=\"\"/>")));
+        QCOMPARE(added.count(), 1);
+        QCOMPARE(loaded.count(), 1);
+        const Provider provider = manager.providerByUrl(QUrl(QStringLiteral("https://ocs.example/v1/")));
+        QVERIFY(provider.isValid());
+        QCOMPARE(provider.name(), QStringLiteral("First"));
+        QCOMPARE(provider.icon(), QUrl(QStringLiteral("https://icons.example/i.png")));
+        QCOMPARE(provider.getRegisterAccountUrl(), QStringLiteral("https://reg.example/"));
+        QCOMPARE(provider.personServiceVersion(), QStringLiteral("1.5"));
+        QVERIFY(provider.hasContentService());
+        QVERIFY(provider.hasCommentService()); // wrappers are transparent
+        QVERIFY(!provider.hasFriendService()); // no ocsversion attribute
+        QVERIFY(!provider.hasFanService()); // empty ocsversion
+        QVERIFY(!provider.hasForumService());
+        QCOMPARE(manager.providerFiles(), QList<QUrl>{QUrl()});
+    }
+
+    void sameLocationReplacesTheProvider()
+    {
+        ProviderManager manager(ProviderManager::DisablePlugins);
+        QSignalSpy added(&manager, &ProviderManager::providerAdded);
+        manager.addProviderFromXml(QStringLiteral("<providers><provider><location>https://a.example/</location><name>one</name></provider>"
+                                                  "<provider><name>no location</name></provider>"
+                                                  "<provider><location>https://a.example/</location><name>two</name></provider></providers>"));
+        QCOMPARE(added.count(), 2);
+        QCOMPARE(manager.providers().size(), 1);
+        QCOMPARE(manager.providers().first().name(), QStringLiteral("two"));
+        QCOMPARE(manager.providerFor(QUrl()).name(), QStringLiteral("two"));
+        QVERIFY(!manager.providerFor(QUrl(QStringLiteral("https://never.example/providers.xml"))).isValid());
+        QVERIFY(!manager.providerByUrl(QUrl(QStringLiteral("https://b.example/"))).isValid());
+        manager.clear();
+        QVERIFY(manager.providers().isEmpty());
+        QVERIFY(manager.providerFiles().isEmpty());
+    }
+
+    void malformedXmlKeepsWhatWasRead()
+    {
+        ProviderManager manager(ProviderManager::DisablePlugins);
+        QSignalSpy added(&manager, &ProviderManager::providerAdded);
+        manager.addProviderFromXml(QStringLiteral("<providers><provider><location>https://a.example/</location></provider>"
+                                                  "<provider><location>https://b.example/</location><name>cut"));
+        QCOMPARE(added.count(), 2);
+    }
+
+    void localFilesHonourTheirEncoding_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("UTF-8") << QStringLiteral("utf8-providers.xml") << QStringLiteral("Äpfel & Birnen");
+        QTest::newRow("declared Latin-1") << QStringLiteral("latin1-providers.xml") << QStringLiteral("Grüße");
+    }
+    void localFilesHonourTheirEncoding()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, name);
+        ProviderManager manager(ProviderManager::DisablePlugins);
+        QSignalSpy added(&manager, &ProviderManager::providerAdded);
+        const QUrl url = QUrl::fromLocalFile(QStringLiteral(CALVIX_TEST_DATA_DIR "/provider/") + file);
+        manager.addProviderFile(url);
+        QCOMPARE(added.count(), 1); // synchronously
+        QCOMPARE(added.first().first().value<Provider>().name(), name);
+        QVERIFY(manager.providerFor(url).isValid());
+    }
+
+    void missingLocalFileWarns()
+    {
+        ProviderManager manager(ProviderManager::DisablePlugins);
+        QSignalSpy added(&manager, &ProviderManager::providerAdded);
+        QSignalSpy loaded(&manager, &ProviderManager::defaultProvidersLoaded);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "^ProviderManager::addProviderFile: could not open provider file:  \"file:///.*/none.xml\"$")));
+        manager.addProviderFile(QUrl::fromLocalFile(QStringLiteral("/nonexistent/none.xml")));
+        QCOMPARE(added.count(), 0);
+        QCOMPARE(loaded.count(), 0);
+    }
+
+    void downloadsProviderFilesOnce()
+    {
+        TestServer server;
+        const QString base = server.url(QStringLiteral("/ocs/v1/")).toString();
+        server.route("/providers.xml", Response::ok(providerXml(base).toUtf8()));
+        ProviderManager manager(ProviderManager::DisablePlugins);
+        QStringList events;
+        connect(&manager, &ProviderManager::providerAdded, this, [&events](const Provider &p) {
+            events.append(QStringLiteral("added ") + p.baseUrl().toString());
+        });
+        connect(&manager, &ProviderManager::defaultProvidersLoaded, this, [&events] { events.append(QStringLiteral("loaded")); });
+        const QUrl file = server.url(QStringLiteral("/providers.xml"));
+        manager.addProviderFile(file);
+        manager.addProviderFile(file);
+        QTRY_COMPARE(events.size(), 2);
+        QCOMPARE(events, (QStringList{QStringLiteral("added ") + base, QStringLiteral("loaded")}));
+        QCOMPARE(server.requestCount(), 1);
+        const auto request = server.lastRequest();
+        QVERIFY(!request.header("User-Agent").startsWith("tst_"));
+        QVERIFY(!request.hasHeader("Authorization"));
+        QCOMPARE(manager.providerFor(file).baseUrl().toString(), base);
+    }
+
+    void failedDownloadIsReported()
+    {
+        TestServer server;
+        ProviderManager manager(ProviderManager::DisablePlugins);
+        QSignalSpy failed(&manager, &ProviderManager::failedToLoad);
+        QSignalSpy loaded(&manager, &ProviderManager::defaultProvidersLoaded);
+        const QUrl file = server.url(QStringLiteral("/missing.xml"));
+        manager.addProviderFile(file);
+        QVERIFY(failed.wait());
+        QCOMPARE(failed.first().at(0).toUrl(), file);
+        QCOMPARE(failed.first().at(1).value<QNetworkReply::NetworkError>(), QNetworkReply::ContentNotFoundError);
+        QTest::qWait(50);
+        QCOMPARE(loaded.count(), 0);
+    }
+
+    void challengesAreAnsweredFromStoredCredentials()
+    {
+        TestServer server;
+        server.setHandler([](const CalvixTest::Request &) { return Response::ocs(100, "ok"); });
+        server.requireBasicAuth("alice", "secret");
+        ProviderManager manager(ProviderManager::DisablePlugins);
+        manager.addProviderFromXml(providerXml(server.url(QStringLiteral("/ocs/v1/")).toString()));
+        Provider provider = manager.providers().first();
+        QVERIFY(provider.saveCredentials(QStringLiteral("alice"), QStringLiteral("secret")));
+        // A multipart request carries no credentials of its own: only the manager can answer.
+        PostJob *job = provider.setPrivateData(QStringLiteral("app"), QStringLiteral("key"), QStringLiteral("value"));
+        Metadata::Error error = Metadata::NetworkError;
+        connect(job, &BaseJob::finished, this, [&error](BaseJob *j) { error = j->metadata().error(); });
+        QPointer<BaseJob> guard(job);
+        job->start();
+        QTRY_VERIFY(guard.isNull());
+        QCOMPARE(error, Metadata::NoError);
+        QCOMPARE(server.lastRequest().header("Authorization"), QByteArray("Basic ") + QByteArray("alice:secret").toBase64());
+    }
+
+    void missingCredentialsAbortTheRequest()
+    {
+        TestServer server;
+        server.setHandler([](const CalvixTest::Request &) { return Response::ocs(100, "ok"); });
+        server.requireBasicAuth("alice", "secret");
+        ProviderManager manager(ProviderManager::DisablePlugins);
+        manager.setAuthenticationSuppressed(true);
+        manager.addProviderFromXml(providerXml(server.url(QStringLiteral("/ocs/v1/")).toString()));
+        Provider provider = manager.providers().first();
+        QSignalSpy missing(&manager, &ProviderManager::authenticationCredentialsMissing);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "^ProviderManager::authenticate: No authentication credentials provided, aborting. .*config")));
+        ItemJob<Config> *job = provider.requestConfig();
+        Metadata metadata;
+        int finished = 0;
+        connect(job, &BaseJob::finished, this, [&](BaseJob *j) {
+            metadata = j->metadata();
+            ++finished;
+        });
+        QPointer<BaseJob> guard(job);
+        job->start();
+        QTRY_VERIFY(guard.isNull());
+        QCOMPARE(finished, 1);
+        QCOMPARE(metadata.error(), Metadata::NetworkError);
+        QCOMPARE(metadata.statusCode(), 0);
+        QCOMPARE(missing.count(), 1);
+        QCOMPARE(missing.first().first().value<Provider>().baseUrl(), provider.baseUrl());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProviderManager)
+#include "tst_providermanager.moc"
