@@ -1,0 +1,88 @@
+// The local OCS server: routes, authentication and the XML of each reply.
+#pragma once
+
+#include "catalog.h"
+
+#include <QFile>
+#include <QHttpServer>
+#include <QObject>
+#include <QUrl>
+
+class QXmlStreamWriter;
+
+namespace Calvix::Demo
+{
+
+// One path segment that may be empty. The client appends ids verbatim, so it sends
+// paths such as comments/data/1/1001/ (empty second id) or privatedata/getattribute/app/
+// (empty key); QHttpServer's QString placeholder needs at least one character.
+struct PathSegment
+{
+    PathSegment() = default;
+    PathSegment(const QString &segment)
+        : text(segment)
+    { }
+    QString text;
+};
+
+struct ServerOptions
+{
+    QString user;
+    QString password;
+    QString logFile;
+    bool verbose = false;
+};
+
+class DemoServer : public QObject
+{
+    Q_OBJECT
+public:
+    DemoServer(Catalog *catalog, const ServerOptions &options, QObject *parent = nullptr);
+
+    bool listen(quint16 port, QString *error);
+
+    QUrl rootUrl() const; // http://127.0.0.1:PORT/
+    QUrl baseUrl() const; // the OCS base: http://127.0.0.1:PORT/ocs/v1/
+    QUrl providerFileUrl() const;
+
+private:
+    enum class Auth { Missing, Valid, Wrong };
+
+    void addRoutes();
+    void logRequest(const QHttpServerRequest &request);
+    Auth authentication(const QHttpServerRequest &request) const;
+    QHttpServerResponse authenticationRequired() const;
+    QString expand(const QString &text) const;
+    QString fileUrl(const ContentItem &item, int index) const;
+
+    QHttpServerResponse providerFile() const;
+    QHttpServerResponse config() const;
+    QHttpServerResponse searchContents(const QHttpServerRequest &request) const;
+    QHttpServerResponse contentItem(const QString &id) const;
+    QHttpServerResponse downloadLink(const QString &id, const QString &item);
+    QHttpServerResponse vote(const QString &id, const QHttpServerRequest &request);
+    QHttpServerResponse file(const QString &id, const QString &index, const QString &name) const;
+    QHttpServerResponse preview(const QString &name) const;
+    QHttpServerResponse comments(
+        const QString &type, const QString &id, const QString &id2, const QHttpServerRequest &request) const;
+    QHttpServerResponse addComment(const QHttpServerRequest &request);
+    QHttpServerResponse checkLogin(const QHttpServerRequest &request) const;
+    QHttpServerResponse person(const QString &id, const QHttpServerRequest &request) const;
+    QHttpServerResponse setPrivateData(const QString &app, const QString &key, const QHttpServerRequest &request);
+    QHttpServerResponse deletePrivateData(const QString &app, const QString &key, const QHttpServerRequest &request);
+    QHttpServerResponse privateData(const QString &app, const QString &key, const QHttpServerRequest &request) const;
+
+    void writeContent(QXmlStreamWriter &xml, const ContentItem &item) const;
+    void writeComment(QXmlStreamWriter &xml, const Comment &comment) const;
+    void writeProfile(QXmlStreamWriter &xml, const Profile &profile, const QString &details) const;
+
+    Catalog *m_catalog;
+    ServerOptions m_options;
+    QHttpServer m_http;
+    QFile m_log;
+    quint16 m_port = 0;
+};
+
+} // namespace Calvix::Demo
+
+Q_DECLARE_METATYPE(Calvix::Demo::PathSegment)

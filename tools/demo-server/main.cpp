@@ -1,0 +1,116 @@
+// calvix-demo-server: a local OCS server with a sample catalog, for trying out and testing
+// OCS clients offline.
+
+#include "catalog.h"
+#include "demoserver.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+// Installed data first, then the source tree the binary was built from.
+QString defaultDataDir()
+{
+    const QDir binDir(QCoreApplication::applicationDirPath());
+    const QStringList candidates {
+        binDir.filePath(u"../share/calvix-demo-server/data"_s),
+#ifdef CALVIX_DEMO_SOURCE_DATA_DIR
+        QStringLiteral(CALVIX_DEMO_SOURCE_DATA_DIR),
+#endif
+    };
+    for (const QString &dir : candidates) {
+        if (QFileInfo::exists(QDir(dir).filePath(u"catalog.json"_s)))
+            return QDir::cleanPath(dir);
+    }
+    return {};
+}
+
+QString fromEnvironment(const char *name, const QString &fallback)
+{
+    const QString value = qEnvironmentVariable(name);
+    return value.isEmpty() ? fallback : value;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"calvix-demo-server"_s);
+    QCoreApplication::setApplicationVersion(u"6.2.0"_s);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        u"Local OCS server with a sample catalog. Prints the OCS base URL on the first line of "
+        "standard output and the provider file URL on the second."_s);
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption portOption(
+        u"port"_s, u"Port on 127.0.0.1; 0 picks a free one (default)."_s, u"N"_s, u"0"_s);
+    const QCommandLineOption dataOption(u"data"_s, u"Directory with the catalog data files."_s, u"DIR"_s);
+    const QCommandLineOption userOption(
+        u"user"_s, u"Login name of the demo account (else $CALVIX_DEMO_USER, else \"demo\")."_s, u"NAME"_s);
+    const QCommandLineOption passwordOption(
+        u"password"_s, u"Password of the demo account (else $CALVIX_DEMO_PASSWORD, else \"demo\")."_s, u"PW"_s);
+    const QCommandLineOption logOption(
+        u"log"_s, u"Write one line per request (method, path and query) to FILE."_s, u"FILE"_s);
+    const QCommandLineOption verboseOption(u"verbose"_s, u"Print each request line to standard error."_s);
+    parser.addOptions({portOption, dataOption, userOption, passwordOption, logOption, verboseOption});
+    parser.process(app);
+
+    QTextStream err(stderr);
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    if (!portOk || port > 65535) {
+        err << "calvix-demo-server: invalid port " << parser.value(portOption) << Qt::endl;
+        return 2;
+    }
+
+    const QString dataDir = parser.isSet(dataOption) ? parser.value(dataOption) : defaultDataDir();
+    if (dataDir.isEmpty()) {
+        err << "calvix-demo-server: no data directory found; pass --data DIR" << Qt::endl;
+        return 2;
+    }
+
+    Calvix::Demo::Catalog catalog;
+    QString error;
+    if (!catalog.load(dataDir, &error)) {
+        err << "calvix-demo-server: " << error << Qt::endl;
+        return 1;
+    }
+
+    // The demo account is for the demo only; its defaults are public.
+    Calvix::Demo::ServerOptions options;
+    options.user = parser.isSet(userOption) ? parser.value(userOption) : fromEnvironment("CALVIX_DEMO_USER", u"demo"_s);
+    options.password = parser.isSet(passwordOption) ? parser.value(passwordOption)
+                                                    : fromEnvironment("CALVIX_DEMO_PASSWORD", u"demo"_s);
+    options.logFile = parser.value(logOption);
+    options.verbose = parser.isSet(verboseOption);
+    if (options.user.isEmpty()) {
+        err << "calvix-demo-server: the login name must not be empty" << Qt::endl;
+        return 2;
+    }
+
+    Calvix::Demo::DemoServer server(&catalog, options);
+    if (!server.listen(quint16(port), &error)) {
+        err << "calvix-demo-server: " << error << Qt::endl;
+        return 1;
+    }
+
+    // Scripts and tests read the first line to find the server, so flush it at once.
+    QTextStream out(stdout);
+    out << server.baseUrl().toString() << '\n' << server.providerFileUrl().toString() << Qt::endl;
+    err << "calvix-demo-server: serving " << QDir::toNativeSeparators(dataDir) << " at " << server.rootUrl().toString()
+        << Qt::endl
+        << "calvix-demo-server: demo login \"" << options.user << "\""
+        << (options.password == u"demo" && options.user == u"demo" ? " with password \"demo\"" : "")
+        << " (for the demo only)" << Qt::endl;
+    return app.exec();
+}
