@@ -1,0 +1,273 @@
+#include "content.h"
+#include "itemreader_p.h"
+#include "valuetype_p.h"
+
+#include <utility>
+
+namespace Calvix
+{
+class ContentPrivate : public QSharedData
+{
+public:
+    QString id;
+    QString name;
+    int downloads = 0;
+    int numberOfComments = 0;
+    int rating = 0;
+    QDateTime created;
+    QDateTime updated;
+    QList<Icon> icons;
+    QList<QUrl> videos;
+    QStringList tags;
+    QMap<QString, QString> attributes;
+};
+
+CALVIX_VALUE_TYPE_MEMBERS(Content)
+CALVIX_PROPERTY(Content, QString, id, setId)
+CALVIX_PROPERTY(Content, QString, name, setName)
+CALVIX_SCALAR_PROPERTY(Content, int, rating, setRating)
+CALVIX_SCALAR_PROPERTY(Content, int, downloads, setDownloads)
+CALVIX_SCALAR_PROPERTY(Content, int, numberOfComments, setNumberOfComments)
+CALVIX_PROPERTY(Content, QDateTime, created, setCreated)
+CALVIX_PROPERTY(Content, QDateTime, updated, setUpdated)
+CALVIX_PROPERTY(Content, QStringList, tags, setTags)
+
+QList<Icon> Content::icons() const
+{
+    return d->icons;
+}
+
+QList<Icon> Content::icons()
+{
+    return d->icons;
+}
+
+void Content::setIcons(QList<Icon> icons)
+{
+    d->icons = std::move(icons);
+}
+
+QList<QUrl> Content::videos()
+{
+    return d->videos;
+}
+
+void Content::setVideos(QList<QUrl> videos)
+{
+    d->videos = std::move(videos);
+}
+
+QMap<QString, QString> Content::attributes() const
+{
+    return d->attributes;
+}
+
+void Content::addAttribute(const QString &key, const QString &value)
+{
+    d->attributes.insert(key, value);
+}
+
+QString Content::attribute(const QString &key) const
+{
+    return d->attributes.value(key);
+}
+
+bool Content::isValid() const
+{
+    return !d->id.isEmpty();
+}
+
+QString Content::summary() const
+{
+    return attribute(QStringLiteral("summary"));
+}
+
+QString Content::description() const
+{
+    return attribute(QStringLiteral("description"));
+}
+
+QUrl Content::detailpage() const
+{
+    return Text::toUrl(attribute(QStringLiteral("detailpage")));
+}
+
+QString Content::changelog() const
+{
+    return attribute(QStringLiteral("changelog"));
+}
+
+QString Content::depend() const
+{
+    return attribute(QStringLiteral("depend"));
+}
+
+QString Content::version() const
+{
+    return attribute(QStringLiteral("version"));
+}
+
+QString Content::author() const
+{
+    return attribute(QStringLiteral("personid"));
+}
+
+QString Content::license() const
+{
+    return attribute(QStringLiteral("licensetype"));
+}
+
+QString Content::licenseName() const
+{
+    return attribute(QStringLiteral("license"));
+}
+
+QString Content::previewPicture(const QString &number) const
+{
+    return attribute(u"previewpic" + number);
+}
+
+QString Content::smallPreviewPicture(const QString &number) const
+{
+    return attribute(u"smallpreviewpic" + number);
+}
+
+DownloadDescription Content::downloadUrlDescription(int number) const
+{
+    const QString s = QString::number(number);
+    const auto field = [this, &s](const char16_t *prefix) { return attribute(QStringView(prefix) + s); };
+
+    DownloadDescription description;
+    // Servers differ on the default way; only the two other named values are taken literally.
+    const QString way = field(u"downloadway");
+    description.setType(way == u"0"   ? DownloadDescription::FileDownload
+                            : way == u"2" ? DownloadDescription::PackageDownload
+                                          : DownloadDescription::LinkDownload);
+    description.setId(number);
+    description.setName(field(u"downloadname"));
+    description.setDistributionType(field(u"downloadtype"));
+    description.setHasPrice(field(u"downloadbuy") == u"1");
+    description.setLink(field(u"downloadlink"));
+    description.setPriceReason(field(u"downloadreason"));
+    description.setPriceAmount(field(u"downloadprice"));
+    description.setSize(Text::toUInt(field(u"downloadsize")));
+    description.setGpgFingerprint(field(u"downloadgpgfingerprint"));
+    description.setGpgSignature(field(u"downloadgpgsignature"));
+    description.setPackageName(field(u"downloadpackagename"));
+    description.setRepository(field(u"downloadrepository"));
+    description.setTags(Text::splitAtCommas(field(u"downloadtags")));
+    return description;
+}
+
+namespace
+{
+// The numbers n of the keys prefix+n whose value is not empty, in the map's key order (so 10 before 2).
+QList<int> numberedKeys(const QMap<QString, QString> &attributes, QStringView prefix)
+{
+    QList<int> numbers;
+    // Keys sharing a prefix sit together in the ordered map, starting at the prefix itself.
+    for (auto it = attributes.lowerBound(prefix.toString()); it != attributes.cend() && it.key().startsWith(prefix);
+         ++it) {
+        bool ok = false;
+        const int number = QStringView(it.key()).mid(prefix.size()).toInt(&ok);
+        if (ok && !it.value().isEmpty()) {
+            numbers.append(number);
+        }
+    }
+    return numbers;
+}
+} // namespace
+
+QList<DownloadDescription> Content::downloadUrlDescriptions() const
+{
+    QList<DownloadDescription> descriptions;
+    const QList<int> numbers = numberedKeys(d->attributes, u"downloadname");
+    for (int number : numbers) {
+        descriptions.append(downloadUrlDescription(number));
+    }
+    return descriptions;
+}
+
+HomePageEntry Content::homePageEntry(int number) const
+{
+    QString s = QString::number(number);
+    // The first home page is often sent without a number.
+    if (number == 1 && attribute(QStringLiteral("homepage1")).isEmpty()) {
+        s.clear();
+    }
+    HomePageEntry entry;
+    entry.setType(attribute(u"homepagetype" + s));
+    entry.setUrl(Text::toUrl(attribute(u"homepage" + s)));
+    return entry;
+}
+
+QList<HomePageEntry> Content::homePageEntries()
+{
+    d.detach();
+    QList<HomePageEntry> entries;
+    const QList<int> numbers = numberedKeys(d->attributes, u"homepagetype");
+    for (int number : numbers) {
+        entries.append(homePageEntry(number));
+    }
+    return entries;
+}
+
+namespace
+{
+using namespace Reading;
+
+unsigned int sizeAttribute(const QXmlStreamAttributes &attributes, QLatin1String name)
+{
+    // An absent attribute reads as 0, the same as the default.
+    return static_cast<unsigned int>(attributes.value(name).toInt());
+}
+
+void readIcon(Cursor<Content> &cursor)
+{
+    Icon icon;
+    const QXmlStreamAttributes attributes = cursor.xml.attributes();
+    icon.setWidth(sizeAttribute(attributes, QLatin1String("width")));
+    icon.setHeight(sizeAttribute(attributes, QLatin1String("height")));
+    icon.setUrl(Text::toUrl(cursor.xml.readElementText()));
+    QList<Icon> icons = cursor.item.icons();
+    cursor.item.setIcons({}); // let go of the item's copy so appending does not copy the list
+    icons.append(std::move(icon));
+    cursor.item.setIcons(std::move(icons));
+}
+
+void updatedFromCreated(Cursor<Content> &cursor)
+{
+    if (cursor.item.updated().isNull()) {
+        cursor.item.setUpdated(cursor.item.created());
+    }
+}
+
+const ChildRule<Content> contentChildren[] = {
+    {u"id", text<&Content::setId>},
+    {u"name", text<&Content::setName>},
+    {u"score", text<&Content::setRating, &Text::toInt>},
+    {u"downloads", text<&Content::setDownloads, &Text::toInt>},
+    {u"comments", text<&Content::setNumberOfComments, &Text::toInt>},
+    {u"created", text<&Content::setCreated, &Text::isoDateTimeToSeconds>},
+    {u"changed", text<&Content::setUpdated, &Text::isoDateTimeToSeconds>},
+    {u"icon", readIcon},
+    {u"video", append<&Content::videos, &Content::setVideos, &Text::toUrl>},
+    {u"tags", text<&Content::setTags, &Text::splitAtCommas>},
+};
+// Every other child is a field of the protocol and lands in the attribute map.
+const ItemFormat<Content> contentFormat{
+    {u"content"}, contentChildren, count(contentChildren), End::AtOpeningName, {}, attribute<&Content::addAttribute>,
+    updatedFromCreated};
+} // namespace
+
+QStringList Content::Parser::xmlElement() const
+{
+    return elementNames(contentFormat);
+}
+
+Content Content::Parser::parseXml(QXmlStreamReader &xml)
+{
+    return readItem(xml, contentFormat);
+}
+
+} // namespace Calvix

@@ -1,0 +1,43 @@
+#include "downloaddescription.h"
+#include "valuetype_p.h"
+
+namespace Calvix
+{
+class DownloadDescriptionPrivate : public QSharedData
+{
+public:
+    int id = 0;
+    DownloadDescription::Type type = DownloadDescription::FileDownload;
+    bool hasPrice = false;
+    QString category;
+    QString name;
+    QString link;
+    QString distributionType;
+    QString priceReason;
+    QString priceAmount;
+    QString gpgFingerprint;
+    QString gpgSignature;
+    QString packageName;
+    QString repository;
+    unsigned int size = 0;
+    QStringList tags;
+};
+
+CALVIX_VALUE_TYPE_MEMBERS(DownloadDescription)
+CALVIX_SCALAR_PROPERTY(DownloadDescription, int, id, setId)
+CALVIX_SCALAR_PROPERTY(DownloadDescription, DownloadDescription::Type, type, setType)
+CALVIX_SCALAR_PROPERTY(DownloadDescription, bool, hasPrice, setHasPrice)
+CALVIX_PROPERTY(DownloadDescription, QString, category, setCategory)
+CALVIX_PROPERTY(DownloadDescription, QString, name, setName)
+CALVIX_PROPERTY(DownloadDescription, QString, link, setLink)
+CALVIX_PROPERTY(DownloadDescription, QString, distributionType, setDistributionType)
+CALVIX_PROPERTY(DownloadDescription, QString, priceReason, setPriceReason)
+CALVIX_PROPERTY(DownloadDescription, QString, priceAmount, setPriceAmount)
+CALVIX_PROPERTY(DownloadDescription, QString, gpgFingerprint, setGpgFingerprint)
+CALVIX_PROPERTY(DownloadDescription, QString, gpgSignature, setGpgSignature)
+CALVIX_PROPERTY(DownloadDescription, QString, packageName, setPackageName)
+CALVIX_PROPERTY(DownloadDescription, QString, repository, setRepository)
+CALVIX_SCALAR_PROPERTY(DownloadDescription, unsigned int, size, setSize)
+CALVIX_PROPERTY(DownloadDescription, QStringList, tags, setTags)
+
+} // namespace Calvix

@@ -1,0 +1,71 @@
+#include "downloaditem.h"
+#include "itemreader_p.h"
+#include "valuetype_p.h"
+
+namespace Calvix
+{
+class DownloadItemPrivate : public QSharedData
+{
+public:
+    QUrl url;
+    QString mimeType;
+    QString packageName;
+    QString packageRepository;
+    QString gpgFingerprint;
+    QString gpgSignature;
+    DownloadDescription::Type type = DownloadDescription::FileDownload;
+};
+
+CALVIX_VALUE_TYPE_MEMBERS(DownloadItem)
+CALVIX_PROPERTY(DownloadItem, QUrl, url, setUrl)
+CALVIX_PROPERTY(DownloadItem, QString, mimeType, setMimeType)
+CALVIX_PROPERTY(DownloadItem, QString, packageName, setPackageName)
+CALVIX_PROPERTY(DownloadItem, QString, packageRepository, setPackageRepository)
+CALVIX_PROPERTY(DownloadItem, QString, gpgFingerprint, setGpgFingerprint)
+CALVIX_PROPERTY(DownloadItem, QString, gpgSignature, setGpgSignature)
+
+DownloadDescription::Type DownloadItem::type()
+{
+    return d->type;
+}
+
+void DownloadItem::setType(DownloadDescription::Type type)
+{
+    d->type = type;
+}
+
+namespace
+{
+using namespace Reading;
+
+// Kept as sent: the enumeration has a fixed int base, so any number is a valid value.
+DownloadDescription::Type toDownloadType(const QString &text)
+{
+    return static_cast<DownloadDescription::Type>(Text::toInt(text));
+}
+
+const ChildRule<DownloadItem> downloadItemChildren[] = {
+    {u"downloadlink", text<&DownloadItem::setUrl, &Text::toUrl>},
+    {u"mimetype", text<&DownloadItem::setMimeType>},
+    {u"packagename", text<&DownloadItem::setPackageName>},
+    {u"packagerepository", text<&DownloadItem::setPackageRepository>},
+    {u"gpgfingerprint", text<&DownloadItem::setGpgFingerprint>},
+    {u"gpgsignature", text<&DownloadItem::setGpgSignature>},
+    {u"downloadway", text<&DownloadItem::setType, &toDownloadType>},
+};
+// No end tag closes the item: every field up to the end of the reply counts, later ones overwriting.
+const ItemFormat<DownloadItem> downloadItemFormat{{u"content"}, downloadItemChildren, count(downloadItemChildren),
+                                                  End::AtEndOfInput};
+} // namespace
+
+QStringList DownloadItem::Parser::xmlElement() const
+{
+    return elementNames(downloadItemFormat);
+}
+
+DownloadItem DownloadItem::Parser::parseXml(QXmlStreamReader &xml)
+{
+    return readItem(xml, downloadItemFormat);
+}
+
+} // namespace Calvix

@@ -1,0 +1,43 @@
+#include "license.h"
+#include "itemreader_p.h"
+#include "valuetype_p.h"
+
+#include <limits>
+
+namespace Calvix
+{
+class LicensePrivate : public QSharedData
+{
+public:
+    unsigned int id = std::numeric_limits<unsigned int>::max();
+    QString name;
+    QUrl url;
+};
+
+CALVIX_VALUE_TYPE_MEMBERS(License)
+CALVIX_SCALAR_PROPERTY(License, unsigned int, id, setId)
+CALVIX_PROPERTY(License, QString, name, setName)
+CALVIX_PROPERTY(License, QUrl, url, setUrl)
+
+namespace
+{
+using namespace Reading;
+const ChildRule<License> licenseChildren[] = {
+    {u"id", text<&License::setId, &Text::toIntAsUnsigned>},
+    {u"name", text<&License::setName>},
+    {u"link", text<&License::setUrl, &Text::toUrl>},
+};
+const ItemFormat<License> licenseFormat{{u"license"}, licenseChildren, count(licenseChildren)};
+} // namespace
+
+QStringList License::Parser::xmlElement() const
+{
+    return elementNames(licenseFormat);
+}
+
+License License::Parser::parseXml(QXmlStreamReader &xml)
+{
+    return readItem(xml, licenseFormat);
+}
+
+} // namespace Calvix
