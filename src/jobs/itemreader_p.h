@@ -10,10 +10,14 @@
 #include <QXmlStreamReader>
 
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 
 namespace Calvix
 {
+template<class T>
+class Parser;
+
 /**
  * The one element reader behind every value type.
  *
@@ -25,6 +29,9 @@ namespace Calvix
  */
 namespace Reading
 {
+template<typename T>
+struct ItemFormat;
+
 /// What one item read sees: the reader, the item so far, and a little state for rules that
 /// depend on each other (a key awaiting its value, a flag seen before or after its data).
 template<typename T>
@@ -33,6 +40,9 @@ struct Cursor {
     T &item;
     QString pending = {};
     bool flag = false;
+    const ItemFormat<T> *format = nullptr; ///< the format being read
+    Calvix::Parser<T> *parser = nullptr; ///< the reader to read nested items of the same type with, if any
+    QStringView child = {}; ///< the rule's name of the child being read (a view of the static literal)
 };
 
 template<typename T>
@@ -63,6 +73,7 @@ struct ItemFormat {
     Names endNames = {};
     Rule<T> unknownChild = nullptr; ///< reads children the table does not name; null steps into them
     Rule<T> finish = nullptr; ///< runs once the item is complete
+    Rule<T> start = nullptr; ///< reads the item's own start tag before its children
 };
 
 template<typename T, std::size_t N>
@@ -96,12 +107,15 @@ QStringList elementNames(const ItemFormat<T> &format)
 }
 
 template<typename T>
-T readItem(QXmlStreamReader &xml, const ItemFormat<T> &format)
+T readItem(QXmlStreamReader &xml, const ItemFormat<T> &format, Calvix::Parser<T> *parser = nullptr)
 {
     T item;
-    Cursor<T> cursor{xml, item};
+    Cursor<T> cursor{xml, item, {}, false, &format, parser};
     // A view of the static literal stays valid after the reader moves on.
     const QStringView openingName = find(format.names, xml.name());
+    if (format.start) {
+        format.start(cursor);
+    }
     const ChildRule<T> *const rulesEnd = format.children + format.childCount;
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
@@ -112,6 +126,7 @@ T readItem(QXmlStreamReader &xml, const ItemFormat<T> &format)
                 ++rule;
             }
             if (rule != rulesEnd) {
+                cursor.child = rule->name;
                 rule->read(cursor);
             } else if (format.unknownChild) {
                 format.unknownChild(cursor);
@@ -159,6 +174,110 @@ void attribute(Cursor<T> &cursor)
 {
     const QString key = cursor.xml.name().toString();
     (cursor.item.*Adder)(key, cursor.xml.readElementText());
+}
+
+/// How nested items of a repeated child are stored.
+enum class Nested {
+    Append, ///< after those of earlier children of the same name
+    Replace, ///< in place of them
+};
+
+/// A child holding items of the item's own type (replies, sub-forums) up to its own end tag.
+/// Each is read by the reader that read the item, so a derived reader reads the nested ones too.
+template<auto Getter, auto Setter, Nested Mode, typename T = typename SetterTraits<decltype(Setter)>::Class>
+void nested(Cursor<T> &cursor)
+{
+    using List = std::decay_t<decltype((cursor.item.*Getter)())>;
+    List items = Mode == Nested::Append ? (cursor.item.*Getter)() : List();
+    (cursor.item.*Setter)({}); // let go of the item's copy so appending does not copy the list
+    const QStringView closing = cursor.child;
+    while (!cursor.xml.atEnd()) {
+        const auto token = cursor.xml.readNext();
+        if (token == QXmlStreamReader::StartElement && !find(cursor.format->names, cursor.xml.name()).isNull()) {
+            items.append(cursor.parser ? cursor.parser->parseXml(cursor.xml) : readItem(cursor.xml, *cursor.format));
+        } else if (token == QXmlStreamReader::EndElement && cursor.xml.name() == closing) {
+            break;
+        }
+    }
+    (cursor.item.*Setter)(std::move(items));
+}
+
+template<typename M>
+struct MemberTraits;
+template<typename C, typename V>
+struct MemberTraits<V C::*> {
+    using Class = C;
+};
+
+/// The child's text, converted, stored in a public member of a plain record.
+template<auto Member, auto Convert = &Text::asIs, typename T = typename MemberTraits<decltype(Member)>::Class>
+void member(Cursor<T> &cursor)
+{
+    cursor.item.*Member = Convert(cursor.xml.readElementText());
+}
+
+/// A list element: every childName start tag inside it, at any depth, is one entry; the end tag
+/// of listName closes it.
+template<typename E>
+struct ListFormat {
+    using Entry = E;
+    QStringView listName;
+    QStringView childName;
+    E (*readEntry)(QXmlStreamReader &); ///< called on the child's start tag, returns after its end tag
+};
+
+/// Entry reader: the child's text, converted.
+template<auto Convert = &Text::asIs>
+std::decay_t<decltype(Convert(QString()))> textEntry(QXmlStreamReader &xml)
+{
+    return Convert(xml.readElementText());
+}
+
+/// Entry reader: the child read as an item of its own format.
+template<const auto &Format>
+auto itemEntry(QXmlStreamReader &xml)
+{
+    return readItem(xml, Format);
+}
+
+/// Reads the list element the reader stands on, handing each entry to sink. Stops on the list's
+/// end tag, so a tag written directly after it is still seen by the caller.
+template<typename E, typename Sink>
+void readList(QXmlStreamReader &xml, const ListFormat<E> &format, Sink &&sink)
+{
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (xml.name() == format.childName) {
+                sink(format.readEntry(xml));
+            }
+        } else if (token == QXmlStreamReader::EndElement && xml.name() == format.listName) {
+            return;
+        }
+    }
+}
+
+template<typename E>
+QList<E> readList(QXmlStreamReader &xml, const ListFormat<E> &format)
+{
+    QList<E> entries;
+    readList(xml, format, [&entries](E &&entry) { entries.append(std::move(entry)); });
+    return entries;
+}
+
+/// The rule for a list child. Store takes the whole list (a setter or a public member) or one
+/// entry at a time (an adder).
+template<auto Store, const auto &Format, typename T = typename MemberTraits<decltype(Store)>::Class>
+void list(Cursor<T> &cursor)
+{
+    using Entry = typename std::decay_t<decltype(Format)>::Entry;
+    if constexpr (std::is_member_object_pointer_v<decltype(Store)>) {
+        cursor.item.*Store = readList(cursor.xml, Format);
+    } else if constexpr (std::is_invocable_v<decltype(Store), T &, QList<Entry>>) {
+        (cursor.item.*Store)(readList(cursor.xml, Format));
+    } else {
+        readList(cursor.xml, Format, [&cursor](Entry &&entry) { (cursor.item.*Store)(std::move(entry)); });
+    }
 }
 
 } // namespace Reading

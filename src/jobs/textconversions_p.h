@@ -37,6 +37,11 @@ inline double toCoordinate(const QString &text)
 {
     return double(text.toFloat());
 }
+/// Single precision; 0 when not a number.
+inline float toFloat(const QString &text)
+{
+    return text.toFloat();
+}
 inline QUrl toUrl(const QString &text)
 {
     return QUrl(text, QUrl::TolerantMode);
@@ -61,6 +66,15 @@ inline QDateTime isoDateTimeToSeconds(const QString &text)
 }
 /// Drops a "+hh:mm" style suffix before reading.
 CALVIX_AUTOTEST_EXPORT QDateTime isoDateTimeWithoutOffset(const QString &text);
+inline QDate isoDate(const QString &text)
+{
+    return QDate::fromString(text, Qt::ISODate);
+}
+/// The date before a "+..." suffix; a time of day after the date is ignored.
+inline QDate isoDateWithoutOffset(const QString &text)
+{
+    return QDate::fromString(QStringView(text).left(text.indexOf(QLatin1Char('+'))), Qt::ISODate);
+}
 } // namespace Text
 
 namespace Utils
