@@ -19,6 +19,16 @@
 #include "publisher.h"
 #include "publisherfield.h"
 #include "remoteaccount.h"
+#include "accountbalance.h"
+#include "activity.h"
+#include "comment.h"
+#include "event.h"
+#include "folder.h"
+#include "forum.h"
+#include "knowledgebaseentry.h"
+#include "message.h"
+#include "person.h"
+#include "topic.h"
 
 #include <QDir>
 #include <QFile>
@@ -174,6 +184,99 @@ QString describe(const RemoteAccount &account)
 {
     return account.id() + u" | " + account.type() + u" | " + account.remoteServiceId() + u" | " + account.data()
         + u" | " + account.login() + u" | " + account.password();
+}
+
+QStringList describe(const Person &person)
+{
+    return {
+        person.id() + u" | " + person.firstName() + u" | " + person.lastName() + u" | born "
+            + person.birthday().toString(Qt::ISODate) + u" | " + person.city() + u" | " + person.country() + u" | "
+            + QString::number(person.latitude()) + u", " + QString::number(person.longitude()),
+        u"  homepage " + person.homepage() + u" | avatar " + person.avatarUrl().toString(),
+        u"  " + QString::number(person.extendedAttributes().size()) + u" attributes | irclink "
+            + person.extendedAttribute(u"irclink"_s) + u" | company " + person.extendedAttribute(u"company"_s),
+    };
+}
+
+QStringList describe(const Activity &activity)
+{
+    const Person person = activity.associatedPerson();
+    return {
+        activity.id() + u" | " + activity.timestamp().toUTC().toString(Qt::ISODate) + u" | " + activity.message()
+            + u" | " + activity.link().toString(),
+        u"  person " + person.id() + u" | " + person.firstName() + u" | " + person.lastName() + u" | "
+            + person.avatarUrl().toString() + u" | attributes " + QString::number(person.extendedAttributes().size()),
+    };
+}
+
+QString describe(const AccountBalance &balance)
+{
+    return balance.balance() + u" | " + balance.currency();
+}
+
+QString describe(const Folder &folder)
+{
+    return folder.id() + u" | " + folder.name() + u" | " + QString::number(folder.messageCount()) + u" | "
+        + folder.type();
+}
+
+QString describe(const Message &message)
+{
+    return message.id() + u" | " + message.from() + u" -> " + message.to() + u" | "
+        + message.sent().toUTC().toString(Qt::ISODate) + u" | status " + QString::number(message.status()) + u" | "
+        + message.subject() + u" | " + message.body();
+}
+
+QStringList describe(const Comment &comment, const QString &indent = QString())
+{
+    QStringList lines{indent + comment.id() + u" | " + comment.subject() + u" | " + comment.text().trimmed() + u" | "
+                      + comment.user() + u" | " + comment.date().toUTC().toString(Qt::ISODate) + u" | score "
+                      + QString::number(comment.score()) + u" | childcount " + QString::number(comment.childCount())};
+    for (const Comment &child : comment.children()) {
+        lines += describe(child, indent + u"  ");
+    }
+    return lines;
+}
+
+QStringList describe(const Forum &forum, const QString &indent = QString())
+{
+    QStringList lines{indent + forum.id() + u" | " + forum.name() + u" | " + forum.description() + u" | "
+                      + forum.date().toUTC().toString(Qt::ISODate) + u" | " + forum.icon().toString()
+                      + u" | childcount " + QString::number(forum.childCount()) + u" | topics "
+                      + QString::number(forum.topics())};
+    for (const Forum &child : forum.children()) {
+        lines += describe(child, indent + u"  ");
+    }
+    return lines;
+}
+
+QString describe(const Topic &topic)
+{
+    return topic.id() + u" | forum " + topic.forumId() + u" | " + topic.user() + u" | "
+        + topic.date().toUTC().toString(Qt::ISODate) + u" | " + topic.subject() + u" | " + topic.content()
+        + u" | comments " + QString::number(topic.comments());
+}
+
+QStringList describe(const KnowledgeBaseEntry &entry)
+{
+    return {
+        entry.id() + u" | content " + QString::number(entry.contentId()) + u" | " + entry.status() + u" | "
+            + entry.user() + u" | " + entry.changed().toUTC().toString(Qt::ISODate) + u" | " + entry.name()
+            + u" | comments " + QString::number(entry.comments()),
+        u"  " + entry.description() + u" | answer " + entry.answer() + u" | " + entry.detailPage().toString(),
+        u"  attributes " + entry.extendedAttributes().keys().join(u','),
+    };
+}
+
+QStringList describe(const Event &event)
+{
+    return {
+        event.id() + u" | " + event.name() + u" | " + event.user() + u" | " + event.startDate().toString(Qt::ISODate)
+            + u" to " + event.endDate().toString(Qt::ISODate) + u" | " + event.city() + u" | " + event.country()
+            + u" | " + QString::number(event.latitude()) + u", " + QString::number(event.longitude()) + u" | "
+            + event.homepage().toString(),
+        u"  " + event.description() + u" | attributes " + event.extendedAttributes().keys().join(u','),
+    };
 }
 
 // ---- Reading a sample ----
@@ -395,6 +498,156 @@ void buildServiceRows()
                              {u"meta 100 ok | total 1 | per page 1"_s, u"2 | 1 | mbs |  | frank | password"_s,
                               u"7 | 2 | 1 |  | frank | password"_s});
 }
+void peopleRows()
+{
+    // A non-zero avatarpicfound keeps the avatar; fields without an accessor are attributes, the repeated
+    // irclink keeping its last value.
+    addSample<Person, Read::Item>("Person", "person-get.xml",
+        {u"meta 100 ok | total 1 | per page 1"_s,
+        u"Frank | Frank | Test | born 1973-07-25 | Stuttgart | Germany | 0, 0"_s,
+        u"  homepage collab.example | avatar http://www.art-look.example/CONTENT/user-pics/0/Frank.jpg"_s,
+        u"  38 attributes | irclink irc://irc.freenode.org/plasma | company collab.example"_s});
+    addSample<Person, Read::Item>("Person", "person-get-self.xml",
+        {u"meta 100 ok | total 1 | per page 1"_s,
+        u"Frank | Frank | Test | born 1973-07-25 | Stuttgart | Germany | 0, 0"_s,
+        u"  homepage collab.example | avatar http://www.art-look.example/CONTENT/user-pics/0/Frank.jpg"_s,
+        u"  24 attributes | irclink irc://irc.freenode.org/plasma | company collab.example"_s});
+    addSample<Person, Read::Item>("Person", "v1.5-person-get.xml",
+        {u"meta 100 ok | total 1 | per page 1"_s,
+        u"Frank | Frank | Test | born 1973-07-25 | Stuttgart | Germany | 0, 0"_s,
+        u"  homepage collab.example | avatar http://www.art-look.example/CONTENT/user-pics/0/Frank.jpg"_s,
+        u"  24 attributes | irclink irc://irc.freenode.org/plasma | company collab.example"_s});
+    addSample<Person, Read::Item>("Person", "v1.5-person-get-self.xml",
+        {u"meta 100 ok | total 1 | per page 1"_s,
+        u"Frank | Frank | Test | born 1973-07-25 | Stuttgart | Germany | 0, 0"_s,
+        u"  homepage collab.example | avatar http://www.art-look.example/CONTENT/user-pics/0/Frank.jpg"_s,
+        u"  24 attributes | irclink irc://irc.freenode.org/plasma | company collab.example"_s});
+    addSample<Person, Read::Item>("Person", "person-check.xml",
+        {u"meta 100 ok | total 1 | per page 1"_s,
+        u"frank |  |  | born  |  |  | 0, 0"_s,
+        u"  homepage  | avatar "_s,
+        u"  0 attributes | irclink  | company "_s});
+    addSample<Person>("Person", "person-search.xml",
+        {u"meta 100 ok | total 2 | per page 10"_s,
+        u"Testy | Peter | - | born  | London |  | 0, 0"_s,
+        u"  homepage  | avatar "_s,
+        u"  5 attributes | irclink  | company "_s,
+        u"peter | Frank | Test | born  | London |  | 0, 0"_s,
+        u"  homepage  | avatar "_s,
+        u"  5 attributes | irclink  | company company"_s});
+    addSample<Person>("Person", "v1.5-person-search.xml",
+        {u"meta 100 ok | total 2 | per page 10"_s,
+        u"Testy | Peter | - | born  | London |  | 0, 0"_s,
+        u"  homepage  | avatar "_s,
+        u"  5 attributes | irclink  | company "_s,
+        u"peter | Frank | Test | born  | London |  | 0, 0"_s,
+        u"  homepage  | avatar "_s,
+        u"  5 attributes | irclink  | company company"_s});
+    // Friends and invitations come as "user" items.
+    addSample<Person>("Person", "friend-list.xml",
+        {u"meta 100 ok | total 3 | per page 10"_s,
+        u"cornelius |  |  | born  |  |  | 0, 0"_s,
+        u"  homepage  | avatar "_s,
+        u"  0 attributes | irclink  | company "_s,
+        u"dave |  |  | born  |  |  | 0, 0"_s,
+        u"  homepage  | avatar "_s,
+        u"  0 attributes | irclink  | company "_s,
+        u"fen |  |  | born  |  |  | 0, 0"_s,
+        u"  homepage  | avatar "_s,
+        u"  0 attributes | irclink  | company "_s});
+    addSample<Person>("Person", "friend-receivedinvitations.xml",
+        {u"meta 100 ok | total 1 | per page 10"_s,
+        u"testy |  |  | born  |  |  | 0, 0"_s,
+        u"  homepage  | avatar "_s,
+        u"  0 attributes | irclink  | company "_s});
+    addSample<Person>("Person", "friend-sentinvitations.xml",
+        {u"meta 100 ok | total 1 | per page 10"_s,
+        u"testy |  |  | born  |  |  | 0, 0"_s,
+        u"  homepage  | avatar "_s,
+        u"  0 attributes | irclink  | company "_s});
+    // A fan's timestamp has no accessor and is kept as an attribute.
+    addSample<Person>("Person", "fan-list.xml",
+        {u"meta 100 ok | total 2 | per page 10"_s,
+        u"Frank |  |  | born  |  |  | 0, 0"_s,
+        u"  homepage  | avatar "_s,
+        u"  1 attributes | irclink  | company "_s,
+        u"Test |  |  | born  |  |  | 0, 0"_s,
+        u"  homepage  | avatar "_s,
+        u"  1 attributes | irclink  | company "_s});
+    addSample<AccountBalance, Read::Item>("AccountBalance", "person-balance.xml",
+        {u"meta 100 ok | total 1 | per page 1"_s,
+        u"1.49 | USD"_s});
+    // The +02:00 offsets are dropped: the times stay as written.
+    addSample<Activity>("Activity", "activity-list.xml",
+        {u"meta 100 ok | total 2 | per page 10"_s,
+        u"42 | 2008-08-01T20:30:19Z | testy2 has updated: \"Extract And Compress\" | http://www.art-look.example/content/show.php?content=84206"_s,
+        u"  person testy2 | Test | Te | http://www.collab.example/usermanager/nopic.png | attributes 0"_s,
+        u"43 | 2008-08-02T19:38:10Z | foobar2 has updated: \"Arezzo\" | http://www.art-look.example/content/show.php?content=84403"_s,
+        u"  person foobar2 | Foo | Bar | http://www.collab.example/usermanager/nopic.png | attributes 0"_s});
+    addSample<Folder>("Folder", "message-folders.xml",
+        {u"meta 100 ok | total 4 | per page 1"_s,
+        u"0 | inbox | 27 | inbox"_s,
+        u"1 | send | 9 | send"_s,
+        u"2 | trash | 0 | trash"_s,
+        u"3 | archive | 0 | "_s});
+    addSample<Message>("Message", "message-list.xml",
+        {u"meta 100 ok | total 2 | per page 10"_s,
+        u"8490 | testy -> Frank | 2008-08-10T14:03:59Z | status 1 | test message | Sorry for bothering but did you ..."_s,
+        u"8491 | testy1 -> Frank1 | 2008-08-12T14:03:59Z | status 1 | test message | Testy 2 ..."_s});
+    addSample<Message, Read::Item>("Message", "message-get.xml",
+        {u"meta 100 ok | total 1 | per page 1"_s,
+        u"8490 | testy -> Frank | 2008-08-10T14:03:59Z | status 1 | test message | Sorry for bothering but did you ..."_s});
+}
+
+void discussionRows()
+{
+    addSample<Comment>("Comment", "comments-list.xml",
+        {u"meta 100 ok | total 1 | per page 1"_s,
+        u"234 | vfvvdsx | vdxvvsx | test | 2005-01-29T17:58:40Z | score 50 | childcount 0"_s,
+        u"235 | vxvdfvd | gfdgfdgfgfgf | test | 2005-01-29T18:17:06Z | score 60 | childcount 1"_s,
+        u"  315 | Re: jjjjjjjjjjjjjjj | gfdg | Frank | 2007-03-13T20:34:43Z | score 40 | childcount 0"_s});
+    // Version 1.5 calls the replies "childs", which is no child of a comment: the reply's fields overwrite
+    // its parent's and its end tag closes the parent.
+    addSample<Comment>("Comment", "v1.5-comments-list.xml",
+        {u"meta 100 ok | total 1 | per page 1"_s,
+        u"234 | vfvvdsx | vdxvvsx | test | 2005-01-29T17:58:40Z | score 0 | childcount 0"_s,
+        u"315 | Re: jjjjjjjjjjjjjjj | gfdg | Frank | 2007-03-13T20:34:43Z | score 0 | childcount 0"_s});
+    addSample<Forum>("Forum", "forum-list.xml",
+        {u"meta 100 ok | total 1 | per page 1"_s,
+        u"234 | vfvvdsx | test | 2005-01-29T17:58:40Z | http://forum.example.org/images/forum-img.png | childcount 0 | topics 123"_s,
+        u"876 | yheweq | foobar | 2005-01-29T17:58:40Z | http://forum.example.org/img/forum-icon.gif | childcount 1 | topics 789"_s,
+        u"  234 | cameras | new forum | 2005-01-29T17:58:40Z | http://forum.example.org/images/icon.jpg | childcount 0 | topics 5"_s});
+    // The example spells "forumid" and dates the topic with "changed", so neither is read; the reply lacks </ocs>.
+    addSample<Topic>("Topic", "forum-topics-list.xml",
+        {u"meta 100 ok | total 2 | per page 10"_s,
+        u"1 | forum  | testy |  | Random forum post | Just testing | comments 0"_s}, true);
+    // The example names the entry "knowledgebase".
+    addSample<KnowledgeBaseEntry, Read::Item>("KnowledgeBaseEntry", "knowledgebase-get.xml",
+        {u"meta 100 ok | total 1 | per page 1"_s,
+        u"1 | content 12345 | not answered | testy | 2009-02-07T22:14:11Z | app question | comments 0"_s,
+        u"  How can I ........ | answer  | http://www.collab.example/content/show.php?action=knowledgebase&content=11&kbid=12345"_s,
+        u"  attributes answeruser,category"_s});
+    // The reply lacks </ocs>; both entries are read before the end.
+    addSample<KnowledgeBaseEntry>("KnowledgeBaseEntry", "knowledgebase-list.xml",
+        {u"meta 100 ok | total 2 | per page 10"_s,
+        u"1 | content 12345 | not answered | testy | 2009-02-07T22:14:11Z | app question | comments 0"_s,
+        u"  How can I ........ | answer  | http://www.collab.example/content/show.php?action=knowledgebase&content=11&kbid=12345"_s,
+        u"  attributes answeruser,category"_s,
+        u"2 | content 12345 | answered | testy | 2009-02-03T20:11:01Z | app question 22 | comments 0"_s,
+        u"  How can I 22........ | answer  | http://www.collab.example/content/show.php?action=knowledgebase&content=11&kbid=12"_s,
+        u"  attributes answeruser,category"_s}, true);
+    // Start and end dates drop their time and offset.
+    addSample<Event, Read::Item>("Event", "event-get.xml",
+        {u"meta 100 ok | total 1 | per page 1"_s,
+        u"6 | bbb | Frank | 1970-01-01 to 1970-01-01 |  | Germany | 0, 0 | "_s,
+        u"  here is the description text | attributes badge,category,changed,comments,detailpage,email,fax,image,location,organizer,participants,tel"_s});
+    addSample<Event>("Event", "event-list.xml",
+        {u"meta 100 ok | total 2 | per page 10"_s,
+        u"4 | Test Party | Frank | 2010-08-02 to 2011-10-03 | Stuttgart | Germany | 48.767, 9.183 | "_s,
+        u"   | attributes badge,category,changed,comments,detailpage,participants"_s,
+        u"3 | Another Party | Frank | 1979-01-01 to 1979-01-01 | Stuttgart | Germany | 1.1, 1.2 | "_s,
+        u"   | attributes badge,category,changed,comments,detailpage,participants"_s});
+}
 } // namespace
 
 class TestOcsSamples : public QObject
@@ -423,6 +676,8 @@ private Q_SLOTS:
         contentRows();
         privateDataRows();
         buildServiceRows();
+        peopleRows();
+        discussionRows();
     }
 
     void readSample()

@@ -1,0 +1,54 @@
+#ifndef CALVIX_ACCOUNTBALANCE_H
+#define CALVIX_ACCOUNTBALANCE_H
+
+#include <Calvix/calvix_export.h>
+#include <Calvix/parser.h>
+
+#include <QSharedDataPointer>
+#include <QString>
+
+namespace Calvix
+{
+class AccountBalancePrivate;
+
+/// The current user's balance, as the server's texts.
+class CALVIX_EXPORT AccountBalance
+{
+public:
+    class Parser;
+
+    AccountBalance();
+    AccountBalance(const AccountBalance &other);
+    AccountBalance(AccountBalance &&other) noexcept;
+    AccountBalance &operator=(const AccountBalance &other);
+    AccountBalance &operator=(AccountBalance &&other) noexcept
+    {
+        swap(other);
+        return *this;
+    }
+    ~AccountBalance();
+    void swap(AccountBalance &other) noexcept { d.swap(other.d); }
+
+    /// The amount exactly as sent; it is not read as a number.
+    QString balance() const;
+    void setBalance(const QString &balance);
+    QString currency() const;
+    void setCurrency(const QString &currency);
+
+private:
+    QSharedDataPointer<AccountBalancePrivate> d;
+};
+
+/// Reads a "person" item; "balance" and "currency" are taken from anywhere after it in the reply.
+class CALVIX_EXPORT AccountBalance::Parser : public Calvix::Parser<AccountBalance>
+{
+public:
+    QStringList xmlElement() const override;
+    AccountBalance parseXml(QXmlStreamReader &xml) override;
+};
+
+} // namespace Calvix
+
+Q_DECLARE_SHARED(Calvix::AccountBalance)
+
+#endif

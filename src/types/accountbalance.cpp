@@ -1,0 +1,40 @@
+#include "accountbalance.h"
+#include "itemreader_p.h"
+#include "valuetype_p.h"
+
+namespace Calvix
+{
+class AccountBalancePrivate : public QSharedData
+{
+public:
+    QString balance;
+    QString currency;
+};
+
+CALVIX_VALUE_TYPE_MEMBERS(AccountBalance)
+CALVIX_PROPERTY(AccountBalance, QString, balance, setBalance)
+CALVIX_PROPERTY(AccountBalance, QString, currency, setCurrency)
+
+namespace
+{
+using namespace Reading;
+const ChildRule<AccountBalance> balanceChildren[] = {
+    {u"balance", text<&AccountBalance::setBalance>},
+    {u"currency", text<&AccountBalance::setCurrency>},
+};
+// The balance is not closed by an end tag: the rest of the reply is read.
+const ItemFormat<AccountBalance> balanceFormat{
+    {u"person"}, balanceChildren, count(balanceChildren), End::AtEndOfInput};
+} // namespace
+
+QStringList AccountBalance::Parser::xmlElement() const
+{
+    return elementNames(balanceFormat);
+}
+
+AccountBalance AccountBalance::Parser::parseXml(QXmlStreamReader &xml)
+{
+    return readItem(xml, balanceFormat);
+}
+
+} // namespace Calvix

@@ -1,0 +1,58 @@
+#include "topic.h"
+#include "itemreader_p.h"
+#include "valuetype_p.h"
+
+namespace Calvix
+{
+class TopicPrivate : public QSharedData
+{
+public:
+    QString id;
+    QString forumId;
+    QString user;
+    QDateTime date;
+    QString subject;
+    QString content;
+    int comments = 0;
+};
+
+CALVIX_VALUE_TYPE_MEMBERS(Topic)
+CALVIX_PROPERTY(Topic, QString, id, setId)
+CALVIX_PROPERTY(Topic, QString, forumId, setForumId)
+CALVIX_PROPERTY(Topic, QString, user, setUser)
+CALVIX_PROPERTY(Topic, QDateTime, date, setDate)
+CALVIX_PROPERTY(Topic, QString, subject, setSubject)
+CALVIX_PROPERTY(Topic, QString, content, setContent)
+CALVIX_SCALAR_PROPERTY(Topic, int, comments, setComments)
+
+bool Topic::isValid() const
+{
+    return !d->id.isEmpty();
+}
+
+namespace
+{
+using namespace Reading;
+const ChildRule<Topic> topicChildren[] = {
+    {u"id", text<&Topic::setId>},
+    {u"forumId", text<&Topic::setForumId>},
+    {u"user", text<&Topic::setUser>},
+    {u"date", text<&Topic::setDate, &Utils::parseIsoDateTime>},
+    {u"subject", text<&Topic::setSubject>},
+    {u"content", text<&Topic::setContent>},
+    {u"comments", text<&Topic::setComments, &Text::toInt>},
+};
+const ItemFormat<Topic> topicFormat{{u"topic"}, topicChildren, count(topicChildren)};
+} // namespace
+
+QStringList Topic::Parser::xmlElement() const
+{
+    return elementNames(topicFormat);
+}
+
+Topic Topic::Parser::parseXml(QXmlStreamReader &xml)
+{
+    return readItem(xml, topicFormat);
+}
+
+} // namespace Calvix
