@@ -498,82 +498,56 @@ void buildServiceRows()
                              {u"meta 100 ok | total 1 | per page 1"_s, u"2 | 1 | mbs |  | frank | password"_s,
                               u"7 | 2 | 1 |  | frank | password"_s});
 }
+
+// A person the reply gives only its id and, at most, attributes without an accessor.
+QStringList bareUser(const char *id, int attributes = 0)
+{
+    return {QString::fromLatin1(id) + u" |  |  | born  |  |  | 0, 0", u"  homepage  | avatar "_s,
+            u"  " + QString::number(attributes) + u" attributes | irclink  | company "};
+}
+
 void peopleRows()
 {
     // A non-zero avatarpicfound keeps the avatar; fields without an accessor are attributes, the repeated
     // irclink keeping its last value.
-    addSample<Person, Read::Item>("Person", "person-get.xml",
-        {u"meta 100 ok | total 1 | per page 1"_s,
-        u"Frank | Frank | Test | born 1973-07-25 | Stuttgart | Germany | 0, 0"_s,
-        u"  homepage collab.example | avatar http://www.art-look.example/CONTENT/user-pics/0/Frank.jpg"_s,
-        u"  38 attributes | irclink irc://irc.freenode.org/plasma | company collab.example"_s});
-    addSample<Person, Read::Item>("Person", "person-get-self.xml",
-        {u"meta 100 ok | total 1 | per page 1"_s,
-        u"Frank | Frank | Test | born 1973-07-25 | Stuttgart | Germany | 0, 0"_s,
-        u"  homepage collab.example | avatar http://www.art-look.example/CONTENT/user-pics/0/Frank.jpg"_s,
-        u"  24 attributes | irclink irc://irc.freenode.org/plasma | company collab.example"_s});
-    addSample<Person, Read::Item>("Person", "v1.5-person-get.xml",
-        {u"meta 100 ok | total 1 | per page 1"_s,
-        u"Frank | Frank | Test | born 1973-07-25 | Stuttgart | Germany | 0, 0"_s,
-        u"  homepage collab.example | avatar http://www.art-look.example/CONTENT/user-pics/0/Frank.jpg"_s,
-        u"  24 attributes | irclink irc://irc.freenode.org/plasma | company collab.example"_s});
-    addSample<Person, Read::Item>("Person", "v1.5-person-get-self.xml",
-        {u"meta 100 ok | total 1 | per page 1"_s,
-        u"Frank | Frank | Test | born 1973-07-25 | Stuttgart | Germany | 0, 0"_s,
-        u"  homepage collab.example | avatar http://www.art-look.example/CONTENT/user-pics/0/Frank.jpg"_s,
-        u"  24 attributes | irclink irc://irc.freenode.org/plasma | company collab.example"_s});
+    const auto frank = [](int attributes) {
+        return QStringList{
+            u"meta 100 ok | total 1 | per page 1"_s,
+            u"Frank | Frank | Test | born 1973-07-25 | Stuttgart | Germany | 0, 0"_s,
+            u"  homepage collab.example | avatar http://www.art-look.example/CONTENT/user-pics/0/Frank.jpg"_s,
+            u"  " + QString::number(attributes)
+                + u" attributes | irclink irc://irc.freenode.org/plasma | company collab.example",
+        };
+    };
+    addSample<Person, Read::Item>("Person", "person-get.xml", frank(38));
+    for (const char *file : {"person-get-self.xml", "v1.5-person-get.xml", "v1.5-person-get-self.xml"}) {
+        addSample<Person, Read::Item>("Person", file, frank(24));
+    }
     addSample<Person, Read::Item>("Person", "person-check.xml",
-        {u"meta 100 ok | total 1 | per page 1"_s,
-        u"frank |  |  | born  |  |  | 0, 0"_s,
-        u"  homepage  | avatar "_s,
-        u"  0 attributes | irclink  | company "_s});
-    addSample<Person>("Person", "person-search.xml",
-        {u"meta 100 ok | total 2 | per page 10"_s,
+                                  QStringList{u"meta 100 ok | total 1 | per page 1"_s} + bareUser("frank"));
+    const QStringList searched{
+        u"meta 100 ok | total 2 | per page 10"_s,
         u"Testy | Peter | - | born  | London |  | 0, 0"_s,
         u"  homepage  | avatar "_s,
         u"  5 attributes | irclink  | company "_s,
         u"peter | Frank | Test | born  | London |  | 0, 0"_s,
         u"  homepage  | avatar "_s,
-        u"  5 attributes | irclink  | company company"_s});
-    addSample<Person>("Person", "v1.5-person-search.xml",
-        {u"meta 100 ok | total 2 | per page 10"_s,
-        u"Testy | Peter | - | born  | London |  | 0, 0"_s,
-        u"  homepage  | avatar "_s,
-        u"  5 attributes | irclink  | company "_s,
-        u"peter | Frank | Test | born  | London |  | 0, 0"_s,
-        u"  homepage  | avatar "_s,
-        u"  5 attributes | irclink  | company company"_s});
+        u"  5 attributes | irclink  | company company"_s,
+    };
+    for (const char *file : {"person-search.xml", "v1.5-person-search.xml"}) {
+        addSample<Person>("Person", file, searched);
+    }
     // Friends and invitations come as "user" items.
     addSample<Person>("Person", "friend-list.xml",
-        {u"meta 100 ok | total 3 | per page 10"_s,
-        u"cornelius |  |  | born  |  |  | 0, 0"_s,
-        u"  homepage  | avatar "_s,
-        u"  0 attributes | irclink  | company "_s,
-        u"dave |  |  | born  |  |  | 0, 0"_s,
-        u"  homepage  | avatar "_s,
-        u"  0 attributes | irclink  | company "_s,
-        u"fen |  |  | born  |  |  | 0, 0"_s,
-        u"  homepage  | avatar "_s,
-        u"  0 attributes | irclink  | company "_s});
-    addSample<Person>("Person", "friend-receivedinvitations.xml",
-        {u"meta 100 ok | total 1 | per page 10"_s,
-        u"testy |  |  | born  |  |  | 0, 0"_s,
-        u"  homepage  | avatar "_s,
-        u"  0 attributes | irclink  | company "_s});
-    addSample<Person>("Person", "friend-sentinvitations.xml",
-        {u"meta 100 ok | total 1 | per page 10"_s,
-        u"testy |  |  | born  |  |  | 0, 0"_s,
-        u"  homepage  | avatar "_s,
-        u"  0 attributes | irclink  | company "_s});
+                      QStringList{u"meta 100 ok | total 3 | per page 10"_s} + bareUser("cornelius") + bareUser("dave")
+                          + bareUser("fen"));
+    for (const char *file : {"friend-receivedinvitations.xml", "friend-sentinvitations.xml"}) {
+        addSample<Person>("Person", file, QStringList{u"meta 100 ok | total 1 | per page 10"_s} + bareUser("testy"));
+    }
     // A fan's timestamp has no accessor and is kept as an attribute.
     addSample<Person>("Person", "fan-list.xml",
-        {u"meta 100 ok | total 2 | per page 10"_s,
-        u"Frank |  |  | born  |  |  | 0, 0"_s,
-        u"  homepage  | avatar "_s,
-        u"  1 attributes | irclink  | company "_s,
-        u"Test |  |  | born  |  |  | 0, 0"_s,
-        u"  homepage  | avatar "_s,
-        u"  1 attributes | irclink  | company "_s});
+                      QStringList{u"meta 100 ok | total 2 | per page 10"_s} + bareUser("Frank", 1)
+                          + bareUser("Test", 1));
     addSample<AccountBalance, Read::Item>("AccountBalance", "person-balance.xml",
         {u"meta 100 ok | total 1 | per page 1"_s,
         u"1.49 | USD"_s});

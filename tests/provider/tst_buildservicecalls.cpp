@@ -1,10 +1,10 @@
 // Achievement, build service and publishing calls as the server receives them.
 #include "../jobs/fakeplatforms.h"
 #include "achievement.h"
-#include "basejob.h"
 #include "buildservice.h"
 #include "buildservicejob.h"
 #include "buildservicejoboutput.h"
+#include "callfixture.h"
 #include "itemdeletejob.h"
 #include "itemjob.h"
 #include "itempostjob.h"
@@ -12,37 +12,23 @@
 #include "listjob.h"
 #include "postjob.h"
 #include "project.h"
-#include "provider.h"
 #include "publisher.h"
 #include "publisherfield.h"
-#include "qtplatformdependent_p.h"
 #include "remoteaccount.h"
-#include "testserver.h"
 
 #include <QSignalSpy>
-#include <QTest>
-
-#include <functional>
 
 using namespace Calvix;
+using CalvixTest::Call;
+using CalvixTest::CallFixture;
 using CalvixTest::Request;
 using CalvixTest::Response;
+using CalvixTest::strings;
 using CalvixTest::TestServer;
-
-using Call = std::function<BaseJob *(Provider &)>;
-Q_DECLARE_METATYPE(Call)
+using CalvixTest::withId;
 
 namespace
 {
-const QByteArray BasePath = "/ocs/v1/";
-
-Provider providerFor(PlatformDependent *platform, const TestServer &server)
-{
-    return Provider(platform, server.url(QString::fromLatin1(BasePath)), QStringLiteral("Test"), QUrl(), QString(),
-                    QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString(),
-                    QString());
-}
-
 bool runToFinish(BaseJob *job)
 {
     QSignalSpy finished(job, &BaseJob::finished);
@@ -59,15 +45,6 @@ QStringList decodedPairs(const QByteArray &encoded)
         }
     }
     return pairs;
-}
-
-QStringList strings(std::initializer_list<const char *> texts)
-{
-    QStringList list;
-    for (const char *text : texts) {
-        list.append(QString::fromUtf8(text));
-    }
-    return list;
 }
 
 Achievement fullAchievement()
@@ -138,13 +115,6 @@ BuildServiceJob buildJob(const QString &id, const QString &target = QStringLiter
     return job;
 }
 
-Publisher publisher(const QString &id)
-{
-    Publisher p;
-    p.setId(id);
-    return p;
-}
-
 RemoteAccount remoteAccount()
 {
     RemoteAccount account;
@@ -166,10 +136,7 @@ class TestBuildServiceCalls : public QObject
 private Q_SLOTS:
     void calls_data()
     {
-        QTest::addColumn<Call>("call");
-        QTest::addColumn<QByteArray>("method");
-        QTest::addColumn<QByteArray>("path");
-        QTest::addColumn<QStringList>("query");
+        CalvixTest::addCallColumns();
         QTest::addColumn<QStringList>("form");
         QTest::addColumn<QByteArray>("multipart"); // the whole body, "@B@" standing for the boundary
 
@@ -258,7 +225,7 @@ private Q_SLOTS:
             return p.savePublisherField(namedProject(QStringLiteral("42")), field);
         }) << post << QByteArray("buildservice/publishing/savefields/42") << none
            << strings({"fields[0][data]=", "fields[0][fieldtype]=string", "fields[0][name]=title"}) << QByteArray();
-        row("publish build job") << Call([](Provider &p) { return p.publishBuildJob(buildJob(QStringLiteral("9")), publisher(QStringLiteral("4"))); })
+        row("publish build job") << Call([](Provider &p) { return p.publishBuildJob(buildJob(QStringLiteral("9")), withId<Publisher>(QStringLiteral("4"))); })
                                  << post << QByteArray("buildservice/publishing/publishtargetresult/9/4") << none << dummy << QByteArray();
 
         // Remote accounts
@@ -282,25 +249,17 @@ private Q_SLOTS:
         QFETCH(QStringList, form);
         QFETCH(QByteArray, multipart);
 
-        TestServer server;
-        server.setHandler([](const Request &) { return Response::ocs(100, "ok"); });
-        QtPlatformDependent platform;
-        Provider provider = providerFor(&platform, server);
-        BaseJob *job = call(provider);
+        CallFixture fixture;
+        BaseJob *job = call(fixture.provider);
         QVERIFY(job);
         QVERIFY(runToFinish(job));
-        QCOMPARE(server.requestCount(), 1);
+        QCOMPARE(fixture.server.requestCount(), 1);
 
-        const Request request = server.lastRequest();
+        const Request request = fixture.server.lastRequest();
         QCOMPARE(request.method, method);
-        QVERIFY(request.path.startsWith(BasePath));
-        QCOMPARE(request.path.mid(BasePath.size()), path);
-        QStringList sentQuery;
-        const auto items = request.queryItems().queryItems(QUrl::FullyDecoded);
-        for (const auto &item : items) {
-            sentQuery.append(item.first + QLatin1Char('=') + item.second);
-        }
-        QCOMPARE(sentQuery, query);
+        QVERIFY(request.path.startsWith(CalvixTest::OcsBasePath));
+        QCOMPARE(fixture.lastPath(), path);
+        QCOMPARE(CalvixTest::queryPairs(request), query);
         const QByteArray agent = "tst_provider_buildservicecalls/";
         if (multipart.isEmpty()) {
             QCOMPARE(request.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
@@ -345,7 +304,7 @@ private Q_SLOTS:
         server.setHandler([](const Request &) { return Response::ocs(100, "ok"); });
 
         CalvixTest::BaseOnlyPlatform basePlatform;
-        Provider baseProvider = providerFor(&basePlatform, server);
+        Provider baseProvider = CalvixTest::providerFor(&basePlatform, server);
         BaseJob *baseJob = call(baseProvider);
         if (needsPutOrDelete) {
             QVERIFY(!baseJob);
@@ -357,7 +316,7 @@ private Q_SLOTS:
         }
 
         QtPlatformDependent fullPlatform;
-        Provider fullProvider = providerFor(&fullPlatform, server);
+        Provider fullProvider = CalvixTest::providerFor(&fullPlatform, server);
         BaseJob *fullJob = call(fullProvider);
         QVERIFY(fullJob);
         delete fullJob; // never started

@@ -16,35 +16,13 @@
 #include <QSignalSpy>
 #include <QThread>
 
-#include <functional>
-
 using namespace Calvix;
+using CalvixTest::addCallRow;
+using CalvixTest::Call;
 using CalvixTest::CallFixture;
-
-using Call = std::function<BaseJob *(Provider &)>;
-Q_DECLARE_METATYPE(Call)
-
-namespace
-{
-Category category(const QString &id)
-{
-    Category c;
-    c.setId(id);
-    return c;
-}
-Distribution distribution(unsigned int id)
-{
-    Distribution d;
-    d.setId(id);
-    return d;
-}
-License license(unsigned int id)
-{
-    License l;
-    l.setId(id);
-    return l;
-}
-} // namespace
+using CalvixTest::makeProvider;
+using CalvixTest::strings;
+using CalvixTest::withId;
 
 class TestContentCalls : public QObject
 {
@@ -53,148 +31,129 @@ class TestContentCalls : public QObject
 private Q_SLOTS:
     void calls_data()
     {
-        QTest::addColumn<Call>("call");
-        QTest::addColumn<QByteArray>("method");
-        QTest::addColumn<QByteArray>("path");
-        QTest::addColumn<QStringList>("query");
-        QTest::addColumn<QByteArray>("form"); // form body, or the multipart fields joined by "&"
-        QTest::addColumn<bool>("multipart");
+        CalvixTest::addCallColumns();
+        CalvixTest::addFormColumns();
 
+        const QByteArray get("GET");
+        const QByteArray post("POST");
         const QStringList none;
-        QTest::newRow("config") << Call([](Provider &p) { return p.requestConfig(); }) << QByteArray("GET")
-                                << QByteArray("config") << none << QByteArray() << false;
-        QTest::newRow("checkLogin") << Call([](Provider &p) { return p.checkLogin(QStringLiteral("al ice"), QStringLiteral("pw&1")); })
-                                    << QByteArray("POST") << QByteArray("person/check") << none
-                                    << QByteArray("login=al%20ice&password=pw%261") << false;
-        QTest::newRow("registerAccount")
-            << Call([](Provider &p) {
-                   return p.registerAccount(QStringLiteral("id"), QStringLiteral("pw"), QStringLiteral("m@x"),
-                                            QStringLiteral("F"), QStringLiteral("L"));
-               })
-            << QByteArray("POST") << QByteArray("person/add") << none
-            << QByteArray("email=m%40x&firstname=F&lastname=L&login=id&password=pw") << false;
-        QTest::newRow("categories") << Call([](Provider &p) { return p.requestCategories(); }) << QByteArray("GET")
-                                    << QByteArray("content/categories") << none << QByteArray() << false;
-        QTest::newRow("licenses") << Call([](Provider &p) { return p.requestLicenses(); }) << QByteArray("GET")
-                                  << QByteArray("content/licenses") << none << QByteArray() << false;
-        QTest::newRow("distributions") << Call([](Provider &p) { return p.requestDistributions(); }) << QByteArray("GET")
-                                       << QByteArray("content/distributions") << none << QByteArray() << false;
-        QTest::newRow("homepage types") << Call([](Provider &p) { return p.requestHomePageTypes(); }) << QByteArray("GET")
-                                        << QByteArray("content/homepages") << none << QByteArray() << false;
-        QTest::newRow("search, defaults")
-            << Call([](Provider &p) { return p.searchContents({}, QString(), Provider::ByNewest, 0, 10); })
-            << QByteArray("GET") << QByteArray("content/data")
-            << QStringList{QStringLiteral("categories="), QStringLiteral("distribution="), QStringLiteral("license="),
-                           QStringLiteral("search="), QStringLiteral("sortmode=new"), QStringLiteral("page=0"),
-                           QStringLiteral("pagesize=10")}
-            << QByteArray() << false;
-        QTest::newRow("search, full form")
-            << Call([](Provider &p) {
-                   return p.searchContents({category(QStringLiteral("1")), category(QStringLiteral("2")), category(QStringLiteral("3"))},
-                                           QStringLiteral("u1"), {distribution(4), distribution(5)}, {license(7), License()},
-                                           QStringLiteral("a b"), Provider::ByDownloads, 2, 25);
-               })
-            << QByteArray("GET") << QByteArray("content/data")
-            << QStringList{QStringLiteral("categories=1x2x3"), QStringLiteral("distribution=4,5"),
-                           QStringLiteral("license=7,4294967295"), QStringLiteral("user=u1"), QStringLiteral("search=a b"),
-                           QStringLiteral("sortmode=down"), QStringLiteral("page=2"), QStringLiteral("pagesize=25")}
-            << QByteArray() << false;
-        QTest::newRow("search by person, no sort mode")
-            << Call([](Provider &p) {
-                   return p.searchContentsByPerson({}, QStringLiteral("u1"), QStringLiteral("x"), Provider::SortMode(4), 0, 5);
-               })
-            << QByteArray("GET") << QByteArray("content/data")
-            << QStringList{QStringLiteral("categories="), QStringLiteral("distribution="), QStringLiteral("license="),
-                           QStringLiteral("user=u1"), QStringLiteral("search=x"), QStringLiteral("page=0"),
-                           QStringLiteral("pagesize=5")}
-            << QByteArray() << false;
-        QTest::newRow("search by person, empty person")
-            << Call([](Provider &p) { return p.searchContentsByPerson({}, QString(), QString(), Provider::ByRating, 1, 5); })
-            << QByteArray("GET") << QByteArray("content/data")
-            << QStringList{QStringLiteral("categories="), QStringLiteral("distribution="), QStringLiteral("license="),
-                           QStringLiteral("search="), QStringLiteral("sortmode=high"), QStringLiteral("page=1"),
-                           QStringLiteral("pagesize=5")}
-            << QByteArray() << false;
-        QTest::newRow("content") << Call([](Provider &p) { return p.requestContent(QStringLiteral("123")); })
-                                 << QByteArray("GET") << QByteArray("content/data/123") << none << QByteArray() << false;
-        QTest::newRow("add content")
-            << Call([](Provider &p) {
-                   Content content;
-                   content.setName(QStringLiteral("Real name"));
-                   content.addAttribute(QStringLiteral("name"), QStringLiteral("attribute name"));
-                   content.addAttribute(QStringLiteral("summary"), QStringLiteral("short"));
-                   return p.addNewContent(category(QStringLiteral("9")), content);
-               })
-            << QByteArray("POST") << QByteArray("content/add") << none
-            << QByteArray("name=Real%20name&summary=short&type=9") << false;
-        QTest::newRow("edit content, invalid category")
-            << Call([](Provider &p) {
-                   Content content;
-                   content.setName(QStringLiteral("n"));
-                   return p.editContent(Category(), QStringLiteral("5"), content);
-               })
-            << QByteArray("POST") << QByteArray("content/edit/5") << none << QByteArray("name=n&type=") << false;
-        QTest::newRow("delete content") << Call([](Provider &p) { return p.deleteContent(QStringLiteral("5")); })
-                                        << QByteArray("POST") << QByteArray("content/delete/5") << none
-                                        << QByteArray("contentid=5") << true;
-        QTest::newRow("upload download")
-            << Call([](Provider &p) { return p.setDownloadFile(QStringLiteral("5"), QStringLiteral("a.tar"), "PAYLOAD"); })
-            << QByteArray("POST") << QByteArray("content/uploaddownload/5") << none
-            << QByteArray("contentid=5&file:localfile=PAYLOAD") << true;
-        QTest::newRow("delete download") << Call([](Provider &p) { return p.deleteDownloadFile(QStringLiteral("5")); })
-                                         << QByteArray("POST") << QByteArray("content/deletedownload/5") << none
-                                         << QByteArray("contentid=5") << true;
-        QTest::newRow("upload preview")
-            << Call([](Provider &p) {
-                   return p.setPreviewImage(QStringLiteral("7"), QStringLiteral("2"), QStringLiteral("p.png"), "IMG");
-               })
-            << QByteArray("POST") << QByteArray("content/uploadpreview/7/2") << none
-            << QByteArray("contentid=7&previewid=2&file:localfile=IMG") << true;
-        QTest::newRow("delete preview")
-            << Call([](Provider &p) { return p.deletePreviewImage(QStringLiteral("7"), QStringLiteral("2")); })
-            << QByteArray("POST") << QByteArray("content/deletepreview/7/2") << none
-            << QByteArray("contentid=7&previewid=2") << true;
-        QTest::newRow("vote") << Call([](Provider &p) { return p.voteForContent(QStringLiteral("5"), 100); })
-                              << QByteArray("POST") << QByteArray("content/vote/5") << none << QByteArray("vote=100")
-                              << false;
-        QTest::newRow("download link")
-            << Call([](Provider &p) { return p.downloadLink(QStringLiteral("5"), QStringLiteral("2")); })
-            << QByteArray("GET") << QByteArray("content/download/5/2") << none << QByteArray() << false;
-        QTest::newRow("set private data")
-            << Call([](Provider &p) { return p.setPrivateData(QStringLiteral("viewer"), QStringLiteral("theme"), QStringLiteral("dark blau ä")); })
-            << QByteArray("POST") << QByteArray("privatedata/setattribute/viewer/theme") << none
-            << QByteArray("value=dark blau \xc3\xa4") << true;
-        QTest::newRow("get private data")
-            << Call([](Provider &p) { return p.requestPrivateData(QStringLiteral("viewer"), QStringLiteral("theme")); })
-            << QByteArray("GET") << QByteArray("privatedata/getattribute/viewer/theme") << none << QByteArray() << false;
-        QTest::newRow("get private data, empty key")
-            << Call([](Provider &p) { return p.requestPrivateData(QStringLiteral("viewer"), QString()); })
-            << QByteArray("GET") << QByteArray("privatedata/getattribute/viewer/") << none << QByteArray() << false;
+        addCallRow("config", [](Provider &p) { return p.requestConfig(); }, get, "config", none);
+        addCallRow("checkLogin",
+                   [](Provider &p) { return p.checkLogin(QStringLiteral("al ice"), QStringLiteral("pw&1")); }, post,
+                   "person/check", none, "login=al%20ice&password=pw%261");
+        addCallRow("registerAccount",
+                   [](Provider &p) {
+                       return p.registerAccount(QStringLiteral("id"), QStringLiteral("pw"), QStringLiteral("m@x"),
+                                                QStringLiteral("F"), QStringLiteral("L"));
+                   },
+                   post, "person/add", none, "email=m%40x&firstname=F&lastname=L&login=id&password=pw");
+        addCallRow("categories", [](Provider &p) { return p.requestCategories(); }, get, "content/categories", none);
+        addCallRow("licenses", [](Provider &p) { return p.requestLicenses(); }, get, "content/licenses", none);
+        addCallRow("distributions", [](Provider &p) { return p.requestDistributions(); }, get,
+                   "content/distributions", none);
+        addCallRow("homepage types", [](Provider &p) { return p.requestHomePageTypes(); }, get, "content/homepages",
+                   none);
+        addCallRow("search, defaults",
+                   [](Provider &p) { return p.searchContents({}, QString(), Provider::ByNewest, 0, 10); }, get,
+                   "content/data",
+                   strings({"categories=", "distribution=", "license=", "search=", "sortmode=new", "page=0",
+                            "pagesize=10"}));
+        addCallRow("search, full form",
+                   [](Provider &p) {
+                       return p.searchContents({withId<Category>(QStringLiteral("1")),
+                                                withId<Category>(QStringLiteral("2")),
+                                                withId<Category>(QStringLiteral("3"))},
+                                               QStringLiteral("u1"),
+                                               {withId<Distribution>(4u), withId<Distribution>(5u)},
+                                               {withId<License>(7u), License()}, QStringLiteral("a b"),
+                                               Provider::ByDownloads, 2, 25);
+                   },
+                   get, "content/data",
+                   strings({"categories=1x2x3", "distribution=4,5", "license=7,4294967295", "user=u1",
+                            "search=a b", "sortmode=down", "page=2", "pagesize=25"}));
+        addCallRow("search by person, no sort mode",
+                   [](Provider &p) {
+                       return p.searchContentsByPerson({}, QStringLiteral("u1"), QStringLiteral("x"),
+                                                       Provider::SortMode(4), 0, 5);
+                   },
+                   get, "content/data",
+                   strings({"categories=", "distribution=", "license=", "user=u1", "search=x", "page=0",
+                            "pagesize=5"}));
+        addCallRow("search by person, empty person",
+                   [](Provider &p) {
+                       return p.searchContentsByPerson({}, QString(), QString(), Provider::ByRating, 1, 5);
+                   },
+                   get, "content/data",
+                   strings({"categories=", "distribution=", "license=", "search=", "sortmode=high", "page=1",
+                            "pagesize=5"}));
+        addCallRow("content", [](Provider &p) { return p.requestContent(QStringLiteral("123")); }, get,
+                   "content/data/123", none);
+        addCallRow("add content",
+                   [](Provider &p) {
+                       Content content;
+                       content.setName(QStringLiteral("Real name"));
+                       content.addAttribute(QStringLiteral("name"), QStringLiteral("attribute name"));
+                       content.addAttribute(QStringLiteral("summary"), QStringLiteral("short"));
+                       return p.addNewContent(withId<Category>(QStringLiteral("9")), content);
+                   },
+                   post, "content/add", none, "name=Real%20name&summary=short&type=9");
+        addCallRow("edit content, invalid category",
+                   [](Provider &p) {
+                       Content content;
+                       content.setName(QStringLiteral("n"));
+                       return p.editContent(Category(), QStringLiteral("5"), content);
+                   },
+                   post, "content/edit/5", none, "name=n&type=");
+        addCallRow("delete content", [](Provider &p) { return p.deleteContent(QStringLiteral("5")); }, post,
+                   "content/delete/5", none, "contentid=5", true);
+        addCallRow("upload download",
+                   [](Provider &p) {
+                       return p.setDownloadFile(QStringLiteral("5"), QStringLiteral("a.tar"), "PAYLOAD");
+                   },
+                   post, "content/uploaddownload/5", none, "contentid=5&file:localfile=PAYLOAD", true);
+        addCallRow("delete download", [](Provider &p) { return p.deleteDownloadFile(QStringLiteral("5")); }, post,
+                   "content/deletedownload/5", none, "contentid=5", true);
+        addCallRow("upload preview",
+                   [](Provider &p) {
+                       return p.setPreviewImage(QStringLiteral("7"), QStringLiteral("2"), QStringLiteral("p.png"),
+                                                "IMG");
+                   },
+                   post, "content/uploadpreview/7/2", none, "contentid=7&previewid=2&file:localfile=IMG", true);
+        addCallRow("delete preview",
+                   [](Provider &p) { return p.deletePreviewImage(QStringLiteral("7"), QStringLiteral("2")); }, post,
+                   "content/deletepreview/7/2", none, "contentid=7&previewid=2", true);
+        addCallRow("vote", [](Provider &p) { return p.voteForContent(QStringLiteral("5"), 100); }, post,
+                   "content/vote/5", none, "vote=100");
+        addCallRow("download link",
+                   [](Provider &p) { return p.downloadLink(QStringLiteral("5"), QStringLiteral("2")); }, get,
+                   "content/download/5/2", none);
+        addCallRow("set private data",
+                   [](Provider &p) {
+                       return p.setPrivateData(QStringLiteral("viewer"), QStringLiteral("theme"),
+                                               QStringLiteral("dark blau ä"));
+                   },
+                   post, "privatedata/setattribute/viewer/theme", none, "value=dark blau \xc3\xa4", true);
+        addCallRow("get private data",
+                   [](Provider &p) { return p.requestPrivateData(QStringLiteral("viewer"), QStringLiteral("theme")); },
+                   get, "privatedata/getattribute/viewer/theme", none);
+        addCallRow("get private data, empty key",
+                   [](Provider &p) { return p.requestPrivateData(QStringLiteral("viewer"), QString()); }, get,
+                   "privatedata/getattribute/viewer/", none);
     }
     void calls()
     {
         QFETCH(Call, call);
-        QFETCH(QByteArray, method);
-        QFETCH(QByteArray, path);
-        QFETCH(QStringList, query);
-        QFETCH(QByteArray, form);
         QFETCH(bool, multipart);
         CallFixture fixture;
         fixture.provider.saveCredentials(QStringLiteral("alice"), QStringLiteral("secret"));
         QVERIFY(fixture.run(call(fixture.provider)));
-        const CalvixTest::Request request = fixture.server.lastRequest();
-        QCOMPARE(request.method, method);
-        QCOMPARE(fixture.lastPath(), path);
-        QCOMPARE(CalvixTest::queryPairs(request), query);
         if (multipart) {
-            QVERIFY(request.header("Content-Type").startsWith("multipart/form-data; boundary=----------"));
+            // Built apart from the provider's requests: a boundary of its own and not the test's agent.
+            const CalvixTest::Request request = fixture.server.lastRequest();
             QVERIFY(!request.hasHeader("User-Agent") || !request.header("User-Agent").startsWith("tst_"));
-            QCOMPARE(CalvixTest::multipartFields(request).join(QLatin1Char('&')).toUtf8(), form);
-        } else {
-            QCOMPARE(request.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
-            QCOMPARE(request.header("User-Agent"), QByteArray("tst_provider_contentcalls/"));
-            QCOMPARE(request.body, form);
         }
+        fixture.compareWithRow("tst_provider_contentcalls/",
+                               QByteArrayLiteral("multipart/form-data; boundary=----------"));
     }
 
     void invalidProviderGivesNullEverywhere_data() { calls_data(); }
@@ -204,8 +163,7 @@ private Q_SLOTS:
         Provider invalid;
         QCOMPARE(call(invalid), nullptr);
         QtPlatformDependent platform;
-        Provider malformed(&platform, QUrl(QStringLiteral("http://[::1")), QString(), QUrl(), QString(), QString(),
-                           QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString());
+        Provider malformed = makeProvider(&platform, QUrl(QStringLiteral("http://[::1")));
         QCOMPARE(call(malformed), nullptr);
     }
 
@@ -231,9 +189,7 @@ private Q_SLOTS:
         Provider copy = fixture.provider;
         QCOMPARE(copy.requestCategories(), first);
 
-        Provider other(&fixture.platform, fixture.server.url(QStringLiteral("/other/")), QString(), QUrl(), QString(),
-                       QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString(),
-                       QString());
+        Provider other = makeProvider(&fixture.platform, fixture.server.url(QStringLiteral("/other/")));
         ListJob<Category> *otherJob = other.requestCategories();
         QVERIFY(otherJob != first);
 
@@ -307,9 +263,7 @@ private Q_SLOTS:
     void createUrlJoinsWithoutSeparator()
     {
         QtPlatformDependent platform;
-        Provider provider(&platform, QUrl(QStringLiteral("https://ocs.example/v1")), QString(), QUrl(), QString(),
-                          QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString(),
-                          QString(), QString());
+        Provider provider = makeProvider(&platform, QUrl(QStringLiteral("https://ocs.example/v1")));
         QCOMPARE(provider.createUrl(QStringLiteral("config")).toString(), QStringLiteral("https://ocs.example/v1config"));
     }
 };

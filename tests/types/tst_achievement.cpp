@@ -1,8 +1,7 @@
 // The achievement type: its texts, list operations, and the reader with its progress kinds.
 #include "achievement.h"
+#include "readertest.h"
 
-#include <QFile>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
@@ -12,37 +11,8 @@ using namespace Calvix;
 Q_DECLARE_METATYPE(Achievement::Type)
 Q_DECLARE_METATYPE(Achievement::Visibility)
 
-namespace
-{
-QString fixture(const QString &name)
-{
-    QFile file(QStringLiteral(CALVIX_TEST_DATA_DIR "/types/") + name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qFatal("missing fixture");
-    }
-    return QString::fromUtf8(file.readAll());
-}
-
-// The same reply without any whitespace between tags, as many servers send it.
-QString compacted(const QString &xml)
-{
-    static const QRegularExpression betweenTags(QStringLiteral(">\\s+<"));
-    return QString(xml).replace(betweenTags, QStringLiteral("><"));
-}
-
-void addLayoutRows()
-{
-    QTest::addColumn<bool>("compact");
-    QTest::newRow("indented") << false;
-    QTest::newRow("compact") << true;
-}
-
-QList<Achievement> readList(const QString &name, bool compact)
-{
-    const QString xml = fixture(name);
-    return Achievement::Parser().parseList(compact ? compacted(xml) : xml);
-}
-} // namespace
+using CalvixTest::addLayoutRows;
+using CalvixTest::readList;
 
 class TestAchievement : public QObject
 {
@@ -145,7 +115,7 @@ private Q_SLOTS:
     void readsEveryField()
     {
         QFETCH(bool, compact);
-        const QList<Achievement> items = readList(QStringLiteral("achievement-list.xml"), compact);
+        const QList<Achievement> items = readList<Achievement>(QStringLiteral("achievement-list.xml"), compact);
         QCOMPARE(items.size(), 2);
 
         const Achievement &full = items.at(0);
@@ -209,7 +179,7 @@ private Q_SLOTS:
         QFETCH(QString, id);
         QFETCH(Achievement::Type, type);
         QFETCH(QVariant, progress);
-        const QList<Achievement> items = readList(QStringLiteral("achievement-progress.xml"), compact);
+        const QList<Achievement> items = readList<Achievement>(QStringLiteral("achievement-progress.xml"), compact);
         QCOMPARE(items.size(), 8);
         const auto found = std::find_if(items.cbegin(), items.cend(), [&id](const Achievement &a) { return a.id() == id; });
         QVERIFY(found != items.cend());
@@ -221,7 +191,7 @@ private Q_SLOTS:
     void listAfterProgressIsStillRead()
     {
         // A "set" progress is a list; whatever follows it directly must not be lost.
-        const QList<Achievement> items = readList(QStringLiteral("achievement-progress.xml"), true);
+        const QList<Achievement> items = readList<Achievement>(QStringLiteral("achievement-progress.xml"), true);
         QCOMPARE(items.size(), 8);
         QCOMPARE(items.at(3).id(), QStringLiteral("set"));
         QCOMPARE(items.at(3).steps(), 2);

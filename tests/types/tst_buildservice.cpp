@@ -5,51 +5,23 @@
 #include "project.h"
 #include "publisher.h"
 #include "publisherfield.h"
+#include "readertest.h"
 #include "remoteaccount.h"
 
-#include <QFile>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <functional>
 
 using namespace Calvix;
+using CalvixTest::addLayoutRows;
+using CalvixTest::fixture;
+using CalvixTest::readList;
 
 using Check = std::function<bool()>;
 Q_DECLARE_METATYPE(Check)
 
 namespace
 {
-QString fixture(const QString &name)
-{
-    QFile file(QStringLiteral(CALVIX_TEST_DATA_DIR "/types/") + name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qFatal("missing fixture");
-    }
-    return QString::fromUtf8(file.readAll());
-}
-
-// The same reply without any whitespace between tags, as many servers send it.
-QString compacted(const QString &xml)
-{
-    static const QRegularExpression betweenTags(QStringLiteral(">\\s+<"));
-    return QString(xml).replace(betweenTags, QStringLiteral("><"));
-}
-
-void addLayoutRows()
-{
-    QTest::addColumn<bool>("compact");
-    QTest::newRow("indented") << false;
-    QTest::newRow("compact") << true;
-}
-
-template<typename T>
-QList<T> readList(const QString &name, bool compact)
-{
-    const QString xml = fixture(name);
-    return typename T::Parser().parseList(compact ? compacted(xml) : xml);
-}
-
 QStringList targetTexts(const QList<Target> &targets)
 {
     QStringList texts;
@@ -206,6 +178,7 @@ private Q_SLOTS:
     void jobOutput()
     {
         const QString xml = fixture(QStringLiteral("buildservice-output.xml"));
+        QVERIFY(!xml.isNull());
         BuildServiceJobOutput::Parser parser;
         const BuildServiceJobOutput output = parser.parse(xml);
         QVERIFY(output.isValid());

@@ -5,8 +5,8 @@
 #include "distribution.h"
 #include "homepagetype.h"
 #include "license.h"
+#include "readertest.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -15,26 +15,12 @@
 
 using namespace Calvix;
 using namespace Qt::StringLiterals;
+using CalvixTest::fixture;
+using CalvixTest::ocsReply;
 
 namespace
 {
 constexpr unsigned int AllBits = std::numeric_limits<unsigned int>::max();
-
-bool readFixture(const QString &name, QString &xml)
-{
-    QFile file(QStringLiteral(CALVIX_TEST_DATA_DIR "/types/") + name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    xml = QString::fromUtf8(file.readAll());
-    return true;
-}
-
-QString reply(const QString &data)
-{
-    return u"<?xml version=\"1.0\"?><ocs><meta><status>ok</status><statuscode>100</statuscode></meta><data>" + data
-        + u"</data></ocs>";
-}
 
 QStringList ids(const QList<Category> &categories)
 {
@@ -73,8 +59,8 @@ private Q_SLOTS:
     void category()
     {
         QFETCH(int, index);
-        QString xml;
-        QVERIFY(readFixture(QStringLiteral("catalog-categories.xml"), xml));
+        const QString xml = fixture(QStringLiteral("catalog-categories.xml"));
+        QVERIFY(!xml.isNull());
         const QList<Category> categories = Category::Parser().parseList(xml);
         QCOMPARE(categories.size(), 3);
 
@@ -88,8 +74,8 @@ private Q_SLOTS:
     // Items are recognised anywhere by parse (the last one wins) but only inside "data" by parseList.
     void itemsOutsideData()
     {
-        QString xml;
-        QVERIFY(readFixture(QStringLiteral("catalog-categories.xml"), xml));
+        const QString xml = fixture(QStringLiteral("catalog-categories.xml"));
+        QVERIFY(!xml.isNull());
         Category::Parser parser;
         QCOMPARE(parser.parse(xml).id(), u"after"_s);
         QCOMPARE(ids(parser.parseList(xml)), QStringList({u"1"_s, QString(), u"3"_s}));
@@ -113,8 +99,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, list);
         QFETCH(QString, warning);
-        QString xml;
-        QVERIFY(readFixture(QStringLiteral("catalog-truncated.xml"), xml));
+        const QString xml = fixture(QStringLiteral("catalog-truncated.xml"));
+        QVERIFY(!xml.isNull());
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
@@ -143,8 +129,8 @@ private Q_SLOTS:
     void license()
     {
         QFETCH(int, index);
-        QString xml;
-        QVERIFY(readFixture(QStringLiteral("catalog-licenses.xml"), xml));
+        const QString xml = fixture(QStringLiteral("catalog-licenses.xml"));
+        QVERIFY(!xml.isNull());
         const QList<License> licenses = License::Parser().parseList(xml);
         QCOMPARE(licenses.size(), 6);
 
@@ -168,8 +154,8 @@ private Q_SLOTS:
     void distribution()
     {
         QFETCH(int, index);
-        QString xml;
-        QVERIFY(readFixture(QStringLiteral("catalog-distributions.xml"), xml));
+        const QString xml = fixture(QStringLiteral("catalog-distributions.xml"));
+        QVERIFY(!xml.isNull());
         const QList<Distribution> distributions = Distribution::Parser().parseList(xml);
         QCOMPARE(distributions.size(), 3);
         QTEST(distributions.at(index).id(), "id");
@@ -183,8 +169,8 @@ private Q_SLOTS:
         HomePageType::Parser parser;
         QCOMPARE(parser.xmlElement(), QStringList({u"homepagetype"_s, u"homepagetypes"_s}));
 
-        QString xml;
-        QVERIFY(readFixture(QStringLiteral("catalog-homepagetypes.xml"), xml));
+        const QString xml = fixture(QStringLiteral("catalog-homepagetypes.xml"));
+        QVERIFY(!xml.isNull());
         const QList<HomePageType> types = parser.parseList(xml);
         QCOMPARE(types.size(), 3);
         QCOMPARE(types.at(0).id(), 10u);
@@ -198,8 +184,8 @@ private Q_SLOTS:
 
     void config()
     {
-        QString xml;
-        QVERIFY(readFixture(QStringLiteral("catalog-config.xml"), xml));
+        const QString xml = fixture(QStringLiteral("catalog-config.xml"));
+        QVERIFY(!xml.isNull());
         Config::Parser parser;
         const Config config = parser.parse(xml);
         QVERIFY(config.isValid());
@@ -228,7 +214,7 @@ private Q_SLOTS:
     void configSslAndVersion()
     {
         QFETCH(QString, data);
-        const Config config = Config::Parser().parse(reply(data));
+        const Config config = Config::Parser().parse(ocsReply(data));
         QTEST(config.ssl(), "ssl");
         QTEST(config.isValid(), "valid");
     }

@@ -2,8 +2,8 @@
 // content item assembles from its attribute map.
 #include "content.h"
 #include "downloaditem.h"
+#include "readertest.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -11,28 +11,18 @@
 
 using namespace Calvix;
 using namespace Qt::StringLiterals;
+using CalvixTest::fixture;
+using CalvixTest::ocsReply;
 
 using ContentText = QString (*)(const Content &);
 Q_DECLARE_METATYPE(ContentText)
 
 namespace
 {
-bool readFixture(const QString &name, QString &xml)
-{
-    QFile file(QStringLiteral(CALVIX_TEST_DATA_DIR "/types/") + name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    xml = QString::fromUtf8(file.readAll());
-    return true;
-}
-
 // A reply holding one content item with the given children.
 QString contentReply(const QString &children)
 {
-    return u"<?xml version=\"1.0\"?><ocs><meta><status>ok</status><statuscode>100</statuscode></meta>"
-           "<data><content>"
-        + children + u"</content></data></ocs>";
+    return ocsReply(u"<content>" + children + u"</content>");
 }
 
 QString describe(const Icon &icon)
@@ -59,8 +49,8 @@ private Q_SLOTS:
 
     void readsFields()
     {
-        QString xml;
-        QVERIFY(readFixture(u"content-item.xml"_s, xml));
+        const QString xml = fixture(u"content-item.xml"_s);
+        QVERIFY(!xml.isNull());
         Content::Parser parser;
         Content content = parser.parse(xml);
 
@@ -124,8 +114,8 @@ private Q_SLOTS:
     void mapAccessors()
     {
         QFETCH(ContentText, accessor);
-        QString xml;
-        QVERIFY(readFixture(u"content-item.xml"_s, xml));
+        const QString xml = fixture(u"content-item.xml"_s);
+        QVERIFY(!xml.isNull());
         QTEST(accessor(Content::Parser().parse(xml)), "expected");
     }
 
@@ -194,8 +184,8 @@ private Q_SLOTS:
     // Numbered downloads are found in the map's key order and only when they have a name.
     void discoversDownloads()
     {
-        QString xml;
-        QVERIFY(readFixture(u"content-downloads.xml"_s, xml));
+        const QString xml = fixture(u"content-downloads.xml"_s);
+        QVERIFY(!xml.isNull());
         const QList<DownloadDescription> descriptions = Content::Parser().parse(xml).downloadUrlDescriptions();
         QStringList found;
         for (const DownloadDescription &description : descriptions) {
@@ -238,8 +228,8 @@ private Q_SLOTS:
     void downloadDescription()
     {
         QFETCH(int, number);
-        QString xml;
-        QVERIFY(readFixture(u"content-downloads.xml"_s, xml));
+        const QString xml = fixture(u"content-downloads.xml"_s);
+        QVERIFY(!xml.isNull());
         const DownloadDescription description = Content::Parser().parse(xml).downloadUrlDescription(number);
 
         QCOMPARE(description.id(), number);
@@ -293,8 +283,8 @@ private Q_SLOTS:
     // A child holding elements cannot be read as text: reading stops there with an XML error.
     void childWithElements()
     {
-        QString xml;
-        QVERIFY(readFixture(u"content-nested.xml"_s, xml));
+        const QString xml = fixture(u"content-nested.xml"_s);
+        QVERIFY(!xml.isNull());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^parse\\(\\):: XML Error: "_s));
         QTest::failOnWarning(QRegularExpression(u"."_s));
         const Content content = Content::Parser().parse(xml);
@@ -312,8 +302,8 @@ private Q_SLOTS:
         // packageName, packageRepository, gpgFingerprint, gpgSignature
         QTest::addColumn<QStringList>("texts");
 
-        QString xml;
-        QVERIFY(readFixture(u"content-downloaditem.xml"_s, xml));
+        const QString xml = fixture(u"content-downloaditem.xml"_s);
+        QVERIFY(!xml.isNull());
         QTest::newRow("read to the end: later values overwrite, fields after the item count")
             << xml << u"https://collab.example/files/second.tar.gz"_s << u"text/plain"_s << 7
             << QStringList({u"glass-theme"_s, u"https://repo.collab.example/"_s, u"6AD9 150F"_s, u"iEYEABECAAYF"_s});
@@ -337,8 +327,8 @@ private Q_SLOTS:
     // The item runs to the end of the reply, so a list of download items holds one.
     void downloadItemList()
     {
-        QString xml;
-        QVERIFY(readFixture(u"content-downloaditem.xml"_s, xml));
+        const QString xml = fixture(u"content-downloaditem.xml"_s);
+        QVERIFY(!xml.isNull());
         QCOMPARE(DownloadItem::Parser().parseList(xml).size(), 1);
     }
 

@@ -5,32 +5,20 @@
 #include "forum.h"
 #include "knowledgebaseentry.h"
 #include "message.h"
+#include "readertest.h"
 #include "textconversions_p.h"
 #include "topic.h"
 
-#include <QFile>
 #include <QTest>
 #include <QTimeZone>
 
 using namespace Calvix;
+using namespace Qt::StringLiterals;
+using CalvixTest::fixture;
+using CalvixTest::readList;
 
 namespace
 {
-QString fixture(const QString &name)
-{
-    QFile file(QStringLiteral(CALVIX_TEST_DATA_DIR "/types/") + name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qFatal("missing fixture");
-    }
-    return QString::fromUtf8(file.readAll());
-}
-
-template<typename T>
-QList<T> readList(const char *name)
-{
-    return typename T::Parser().parseList(fixture(QString::fromLatin1(name)));
-}
-
 QStringList ids(const QList<Comment> &comments)
 {
     QStringList result;
@@ -75,7 +63,7 @@ private Q_SLOTS:
     void messages()
     {
         QFETCH(int, index);
-        const QList<Message> messages = readList<Message>("message-list.xml");
+        const QList<Message> messages = readList<Message>(u"message-list.xml"_s);
         QCOMPARE(messages.size(), 3);
         const Message message = messages.at(index);
         QTEST(message.id(), "id");
@@ -88,7 +76,7 @@ private Q_SLOTS:
 
     void messageSendDate()
     {
-        const QList<Message> messages = readList<Message>("message-list.xml");
+        const QList<Message> messages = readList<Message>(u"message-list.xml"_s);
         const QDateTime withOffset = messages.at(0).sent();
         QCOMPARE(withOffset, QDateTime(QDate(2008, 8, 10), QTime(14, 3, 59), Qt::UTC));
         QCOMPARE(withOffset.offsetFromUtc(), 7200);
@@ -99,7 +87,7 @@ private Q_SLOTS:
 
     void folders()
     {
-        const QList<Folder> folders = readList<Folder>("message-folders.xml");
+        const QList<Folder> folders = readList<Folder>(u"message-folders.xml"_s);
         QCOMPARE(folders.size(), 2);
         QCOMPARE(folders.at(0).id(), QStringLiteral("0"));
         QCOMPARE(folders.at(0).name(), QStringLiteral("inbox"));
@@ -132,7 +120,7 @@ private Q_SLOTS:
 
     void commentTree()
     {
-        const QList<Comment> comments = readList<Comment>("comment-tree.xml");
+        const QList<Comment> comments = readList<Comment>(u"comment-tree.xml"_s);
         QCOMPARE(ids(comments), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
 
         const Comment lonely = comments.at(0);
@@ -157,7 +145,7 @@ private Q_SLOTS:
 
     void commentChildrenAccumulate()
     {
-        const QList<Comment> comments = readList<Comment>("comment-children.xml");
+        const QList<Comment> comments = readList<Comment>(u"comment-children.xml"_s);
         QCOMPARE(comments.size(), 1);
         QCOMPARE(ids(comments.at(0).children()), (QStringList{QStringLiteral("3.1"), QStringLiteral("3.2")}));
         QCOMPARE(comments.at(0).score(), 7);
@@ -174,12 +162,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QDateTime>("date");
         QTest::addColumn<QString>("text");
-        const QList<Comment> comments = readList<Comment>("comment-tree.xml");
+        const QList<Comment> comments = readList<Comment>(u"comment-tree.xml"_s);
         QTest::newRow("comment, positive offset") << comments.at(0).date() << "2005-01-29T18:58:40+01:00";
         QTest::newRow("comment, negative offset") << comments.at(1).date() << "2005-01-29T19:17:06-05:30";
-        QTest::newRow("forum") << readList<Forum>("forum-list.xml").at(0).date() << "2005-01-29T18:58:40+01:00";
+        QTest::newRow("forum") << readList<Forum>(u"forum-list.xml"_s).at(0).date() << "2005-01-29T18:58:40+01:00";
         QTest::newRow("topic, offset without colon")
-            << readList<Topic>("forum-topics.xml").at(0).date() << "2009-09-08T09:58:52+0200";
+            << readList<Topic>(u"forum-topics.xml"_s).at(0).date() << "2009-09-08T09:58:52+0200";
     }
     void dates()
     {
@@ -191,7 +179,7 @@ private Q_SLOTS:
 
     void forums()
     {
-        const QList<Forum> forums = readList<Forum>("forum-list.xml");
+        const QList<Forum> forums = readList<Forum>(u"forum-list.xml"_s);
         QCOMPARE(forums.size(), 2);
         const Forum forum = forums.at(0);
         QCOMPARE(forum.name(), QStringLiteral("cameras"));
@@ -213,7 +201,7 @@ private Q_SLOTS:
 
     void topics()
     {
-        const QList<Topic> topics = readList<Topic>("forum-topics.xml");
+        const QList<Topic> topics = readList<Topic>(u"forum-topics.xml"_s);
         QCOMPARE(topics.size(), 2);
         QCOMPARE(topics.at(0).forumId(), QStringLiteral("234"));
         QCOMPARE(topics.at(0).user(), QStringLiteral("alice"));
@@ -251,7 +239,7 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QFETCH(int, index);
         QFETCH(QString, id);
-        const QList<KnowledgeBaseEntry> entries = KnowledgeBaseEntry::Parser().parseList(fixture(file));
+        const QList<KnowledgeBaseEntry> entries = readList<KnowledgeBaseEntry>(file);
         QCOMPARE(entries.size(), file == u"kb-entries.xml" ? 3 : 2);
         const KnowledgeBaseEntry entry = entries.at(index);
         QCOMPARE(entry.id(), id);
@@ -263,7 +251,7 @@ private Q_SLOTS:
 
     void knowledgeBaseEntryFields()
     {
-        const KnowledgeBaseEntry entry = readList<KnowledgeBaseEntry>("kb-entries.xml").at(0);
+        const KnowledgeBaseEntry entry = readList<KnowledgeBaseEntry>(u"kb-entries.xml"_s).at(0);
         QCOMPARE(entry.status(), QStringLiteral("not answered"));
         QCOMPARE(entry.user(), QStringLiteral("testy"));
         QCOMPARE(entry.description(), QStringLiteral("How can I ..."));
@@ -277,7 +265,7 @@ private Q_SLOTS:
 
     void events()
     {
-        const QList<Event> events = readList<Event>("event-list.xml");
+        const QList<Event> events = readList<Event>(u"event-list.xml"_s);
         QCOMPARE(events.size(), 2);
         const Event event = events.at(0);
         QVERIFY(event.isValid());
@@ -303,7 +291,7 @@ private Q_SLOTS:
 
     void copiesDoNotShareChanges()
     {
-        Comment original = readList<Comment>("comment-tree.xml").at(1);
+        Comment original = readList<Comment>(u"comment-tree.xml"_s).at(1);
         Comment copy = original;
         QList<Comment> replies = copy.children();
         replies.removeLast();

@@ -2,27 +2,20 @@
 #include "accountbalance.h"
 #include "activity.h"
 #include "person.h"
+#include "readertest.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
 using namespace Calvix;
+using CalvixTest::fixture;
+using CalvixTest::readList;
 
 namespace
 {
-QString fixture(const QString &name)
-{
-    QFile file(QStringLiteral(CALVIX_TEST_DATA_DIR "/types/") + name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qFatal("missing fixture");
-    }
-    return QString::fromUtf8(file.readAll());
-}
-
 QList<Person> profiles()
 {
-    return Person::Parser().parseList(fixture(QStringLiteral("people-profiles.xml")));
+    return readList<Person>(QStringLiteral("people-profiles.xml"));
 }
 } // namespace
 
@@ -46,7 +39,7 @@ private Q_SLOTS:
     {
         QFETCH(int, index);
         QFETCH(QUrl, avatar);
-        const QList<Person> people = Person::Parser().parseList(fixture(QStringLiteral("people-avatars.xml")));
+        const QList<Person> people = readList<Person>(QStringLiteral("people-avatars.xml"));
         QCOMPARE(people.size(), 6);
         QCOMPARE(people.at(index).avatarUrl(), avatar);
     }
@@ -123,7 +116,7 @@ private Q_SLOTS:
     void fieldWithElementsEndsReading()
     {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^parseList\\(\\):: XML Error: ")));
-        const QList<Person> people = Person::Parser().parseList(fixture(QStringLiteral("people-nested-field.xml")));
+        const QList<Person> people = readList<Person>(QStringLiteral("people-nested-field.xml"));
         QCOMPARE(people.size(), 1);
         QCOMPARE(people.at(0).firstName(), QStringLiteral("Before"));
         QVERIFY(people.at(0).lastName().isEmpty());
@@ -131,8 +124,7 @@ private Q_SLOTS:
 
     void activityFields()
     {
-        const QList<Activity> activities =
-            Activity::Parser().parseList(fixture(QStringLiteral("people-activities.xml")));
+        const QList<Activity> activities = readList<Activity>(QStringLiteral("people-activities.xml"));
         QCOMPARE(activities.size(), 5);
         const Activity activity = activities.at(0);
         QVERIFY(activity.isValid());
@@ -167,8 +159,7 @@ private Q_SLOTS:
     {
         QFETCH(int, index);
         QFETCH(QDateTime, timestamp);
-        const QList<Activity> activities =
-            Activity::Parser().parseList(fixture(QStringLiteral("people-activities.xml")));
+        const QList<Activity> activities = readList<Activity>(QStringLiteral("people-activities.xml"));
         QCOMPARE(activities.at(index).timestamp(), timestamp);
         QCOMPARE(activities.at(index).timestamp().isValid(), timestamp.isValid());
     }

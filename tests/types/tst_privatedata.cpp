@@ -1,26 +1,14 @@
 // Private key/value data: the two maps and the reader that pairs keys with values and timestamps.
 #include "privatedata.h"
+#include "readertest.h"
 
-#include <QFile>
 #include <QTest>
 
 #include <time.h>
 
 using namespace Calvix;
 using namespace Qt::StringLiterals;
-
-namespace
-{
-bool readFixture(const QString &name, QString &xml)
-{
-    QFile file(QStringLiteral(CALVIX_TEST_DATA_DIR "/types/") + name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    xml = QString::fromUtf8(file.readAll());
-    return true;
-}
-} // namespace
+using CalvixTest::fixture;
 
 class TestPrivateData : public QObject
 {
@@ -102,8 +90,8 @@ private Q_SLOTS:
         QFETCH(QStringList, keys);
         QFETCH(QStringList, values);
         QFETCH(QStringList, stamps);
-        QString xml;
-        QVERIFY(readFixture(file, xml));
+        const QString xml = fixture(file);
+        QVERIFY(!xml.isNull());
 
         const QDateTime before = QDateTime::currentDateTime();
         PrivateData::Parser parser;
