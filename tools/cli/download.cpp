@@ -1,0 +1,135 @@
+#include "download.h"
+
+#include "commands.h"
+#include "output.h"
+#include "terminal.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSaveFile>
+
+using namespace Qt::StringLiterals;
+
+namespace Calvix::Cli
+{
+
+namespace
+{
+
+// One line on standard error, redrawn at most ten times a second.
+class ProgressBar
+{
+public:
+    explicit ProgressBar(bool enabled)
+        : m_enabled(enabled)
+    {
+        m_clock.start();
+    }
+
+    void update(qint64 received, qint64 total)
+    {
+        if (!m_enabled || (m_lastDraw >= 0 && m_clock.elapsed() - m_lastDraw < 100 && received != total))
+            return;
+        m_lastDraw = m_clock.elapsed();
+        const double seconds = std::max<qint64>(m_clock.elapsed(), 1) / 1000.0;
+        const QString rate = formatSize(qint64(double(received) / seconds)) + u"/s"_s;
+        QString line;
+        if (total > 0) {
+            constexpr int width = 30;
+            const int filled = int(received * width / total);
+            line = u"[%1%2] %3%  %4 of %5  %6"_s.arg(QString(filled, u'#'), QString(width - filled, u'-'))
+                       .arg(received * 100 / total, 3)
+                       .arg(formatSize(received), formatSize(total), rate);
+        } else {
+            line = u"%1  %2"_s.arg(formatSize(received), rate);
+        }
+        err() << '\r' << line << "\x1b[K" << Qt::flush;
+    }
+
+    void clear()
+    {
+        if (m_lastDraw >= 0)
+            err() << "\r\x1b[K" << Qt::flush;
+    }
+
+private:
+    bool m_enabled;
+    QElapsedTimer m_clock;
+    qint64 m_lastDraw = -1;
+};
+
+} // namespace
+
+int downloadFile(const QUrl &url, const QString &target, bool showProgress, qint64 *bytes)
+{
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly)) {
+        printError(u"cannot write %1: %2"_s.arg(target, file.errorString()));
+        return ExitNetwork;
+    }
+
+    QNetworkAccessManager network;
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("calvix/" CALVIX_CLI_VERSION));
+    QNetworkReply *reply = network.get(request);
+
+    QEventLoop loop;
+    ProgressBar progress(showProgress);
+    bool interrupted = false;
+    qint64 written = 0;
+    QString writeError;
+    const auto store = [&] {
+        const QByteArray chunk = reply->readAll();
+        if (!writeError.isEmpty())
+            return;
+        if (file.write(chunk) != chunk.size()) {
+            writeError = file.errorString();
+            reply->abort();
+        }
+        written += chunk.size();
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, store);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop,
+        [&](qint64 received, qint64 total) { progress.update(received, total); });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    setInterruptHandler([&] {
+        interrupted = true;
+        reply->abort();
+    });
+    loop.exec();
+    setInterruptHandler({});
+    progress.clear();
+
+    // Returning without commit() lets QSaveFile remove its temporary file.
+    if (interrupted) {
+        file.cancelWriting();
+        printError(u"download interrupted; nothing was written"_s);
+        return ExitInterrupted;
+    }
+    if (!writeError.isEmpty()) {
+        file.cancelWriting();
+        printError(u"cannot write %1: %2"_s.arg(target, writeError));
+        return ExitNetwork;
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        file.cancelWriting();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status > 0)
+            printError(u"download failed with HTTP status %1: %2"_s.arg(status).arg(reply->errorString()));
+        else
+            printError(u"download failed: %1"_s.arg(reply->errorString()));
+        return ExitNetwork;
+    }
+    store();
+    if (!writeError.isEmpty() || !file.commit()) {
+        printError(u"cannot write %1: %2"_s.arg(target, writeError.isEmpty() ? file.errorString() : writeError));
+        return ExitNetwork;
+    }
+    *bytes = written;
+    return ExitSuccess;
+}
+
+} // namespace Calvix::Cli

@@ -1,0 +1,311 @@
+// calvix: a command-line client for Open Collaboration Services servers.
+
+#include "commands.h"
+#include "output.h"
+#include "session.h"
+#include "terminal.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+using namespace Calvix::Cli;
+
+namespace
+{
+
+bool verboseMessages = false;
+
+// The library reports through Qt's message handler; its messages are noise unless asked for.
+void messageHandler(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (verboseMessages)
+        err() << "calvix: [library] " << message << Qt::endl;
+}
+
+int usageError(const QString &message, const QString &command)
+{
+    printError(message);
+    err() << "Try 'calvix " << (command.isEmpty() ? QString() : command + u' ') << "--help' for more information."
+          << Qt::endl;
+    return ExitUsage;
+}
+
+QString optionLabel(const OptionSpec &option)
+{
+    QString label = option.shortName.isNull() ? u"    --%1"_s.arg(option.name)
+                                              : u"-%1, --%2"_s.arg(option.shortName).arg(option.name);
+    if (!option.valueName.isEmpty())
+        label += u' ' + option.valueName;
+    return label;
+}
+
+void printOptions(const QList<OptionSpec> &options)
+{
+    qsizetype width = 0;
+    for (const OptionSpec &option : options)
+        width = std::max(width, optionLabel(option).size());
+    for (const OptionSpec &option : options)
+        out() << "  " << optionLabel(option).leftJustified(width) << "  " << option.help << '\n';
+}
+
+void printHelp()
+{
+    out() << "Usage: calvix [OPTIONS] COMMAND [ARGUMENTS]\n\n"
+             "A client for Open Collaboration Services servers.\n\nCommands:\n";
+    qsizetype width = 0;
+    for (const Command &command : commands())
+        width = std::max(width, command.name.size());
+    for (const Command &command : commands())
+        out() << "  " << command.name.leftJustified(width) << "  " << command.summary << '\n';
+    out() << "\nOptions:\n";
+    printOptions(globalOptions());
+    out() << "\nRun 'calvix COMMAND --help' for the arguments and options of a command.\n\n"
+             "Exit status: 0 success, 1 the server answered with an error, 2 wrong usage,\n"
+             "3 network, HTTP, login or file error, 130 interrupted.\n";
+}
+
+void printCommandHelp(const Command &command)
+{
+    QString usage = u"Usage: calvix [OPTIONS] "_s + command.name;
+    if (!command.options.isEmpty())
+        usage += u" [" + command.name.toUpper() + u" OPTIONS]";
+    if (!command.synopsis.isEmpty())
+        usage += u' ' + command.synopsis;
+    QString summary = command.summary;
+    summary[0] = summary.at(0).toUpper();
+    out() << usage << "\n\n" << summary << ".\n";
+    if (!command.options.isEmpty()) {
+        out() << "\nOptions of " << command.name << ":\n";
+        printOptions(command.options);
+    }
+    if (!command.details.isEmpty())
+        out() << '\n' << command.details << '\n';
+    if (command.login == Login::Required)
+        out() << "\nNeeds a login: --user NAME before the command.\n";
+    else if (command.login == Login::Optional)
+        out() << "\nWith --user NAME before the command, it is sent under that login.\n";
+    out() << "\nThe options for every command (--provider-file, --user, --json ...) are in 'calvix --help'.\n";
+}
+
+// Splits the command line into command, arguments and options. After the command name its own
+// options come first, so that "search --user NAME" filters while "--user NAME search" logs in.
+bool parseArguments(const QStringList &arguments, Invocation *invocation, QString *error)
+{
+    const Command *command = nullptr;
+    bool optionsEnded = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString argument = arguments.at(i);
+        if (!optionsEnded && argument == u"--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || !argument.startsWith(u'-') || argument == u"-") {
+            if (command) {
+                invocation->arguments.append(argument);
+                continue;
+            }
+            command = findCommand(argument);
+            if (!command) {
+                *error = u"unknown command '%1'"_s.arg(argument);
+                return false;
+            }
+            invocation->command = argument;
+            continue;
+        }
+
+        const bool isLong = argument.startsWith(u"--");
+        QString name = isLong ? argument.mid(2) : argument.mid(1, 1);
+        QString value;
+        bool hasValue = false;
+        if (isLong && name.contains(u'=')) {
+            value = name.section(u'=', 1);
+            name = name.section(u'=', 0, 0);
+            hasValue = true;
+        } else if (!isLong && argument.size() > 2) {
+            value = argument.mid(2);
+            hasValue = true;
+        }
+        const auto matches
+            = [&](const OptionSpec &option) { return isLong ? option.name == name : option.shortName == name.at(0); };
+        bool global = false;
+        const OptionSpec *spec = nullptr;
+        if (command) {
+            const auto it = std::find_if(command->options.cbegin(), command->options.cend(), matches);
+            spec = it == command->options.cend() ? nullptr : &*it;
+        }
+        if (!spec) {
+            const auto it = std::find_if(globalOptions().cbegin(), globalOptions().cend(), matches);
+            spec = it == globalOptions().cend() ? nullptr : &*it;
+            global = true;
+        }
+        // Only the name: whatever follows "=" might be a secret.
+        const QString shown = isLong ? u"--"_s + name : u"-"_s + name;
+        if (!spec) {
+            *error = u"unknown option '%1'"_s.arg(shown);
+            if (name == u"password")
+                *error += u" (the password comes from $CALVIX_PASSWORD, --password-file or a prompt)"_s;
+            return false;
+        }
+        if (spec->valueName.isEmpty()) {
+            if (hasValue) {
+                *error = u"option '%1' takes no value"_s.arg(shown);
+                return false;
+            }
+        } else if (!hasValue) {
+            if (i + 1 >= arguments.size()) {
+                *error = u"option '%1' needs a value (%2)"_s.arg(shown, spec->valueName);
+                return false;
+            }
+            value = arguments.at(++i);
+        }
+        (global ? invocation->globals : invocation->options)[spec->name].append(value);
+    }
+    return true;
+}
+
+bool isUrl(const QString &text)
+{
+    return text.contains(u"://");
+}
+
+// Returns an exit code; 0 when every provider file named is a usable URL or a readable file.
+int providerFiles(const Invocation &invocation, QList<QUrl> *files)
+{
+    const QStringList given = invocation.globals.value(u"provider-file"_s);
+    for (const QString &text : given) {
+        QUrl url;
+        if (isUrl(text)) {
+            url = QUrl(text, QUrl::StrictMode);
+            const QString scheme = url.scheme();
+            if (!url.isValid() || (scheme != u"http" && scheme != u"https" && scheme != u"file"))
+                return usageError(u"--provider-file: '%1' is not an http, https or file URL"_s.arg(text), {});
+        } else {
+            url = QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath());
+        }
+        if (url.isLocalFile()) {
+            const QFileInfo file(url.toLocalFile());
+            if (!file.isFile() || !file.isReadable()) {
+                printError(u"cannot read the provider file %1"_s.arg(text));
+                return ExitNetwork;
+            }
+        }
+        files->append(url);
+    }
+    return ExitSuccess;
+}
+
+// Returns an exit code; the password never comes from the command line.
+int readPassword(const Invocation &invocation, const QString &user, QString *password)
+{
+    if (invocation.hasGlobal(u"password-file"_s)) {
+        const QString path = invocation.global(u"password-file"_s);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            printError(u"cannot read the password file %1: %2"_s.arg(path, file.errorString()));
+            return ExitUsage;
+        }
+        QByteArray line = file.readLine();
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        *password = QString::fromUtf8(line);
+        return ExitSuccess;
+    }
+    if (qEnvironmentVariableIsSet("CALVIX_PASSWORD")) {
+        *password = qEnvironmentVariable("CALVIX_PASSWORD");
+        return ExitSuccess;
+    }
+    if (promptPassword(u"Password for %1: "_s.arg(user), password))
+        return ExitSuccess;
+    printError(u"no password for %1: set CALVIX_PASSWORD, use --password-file FILE or run on a terminal"_s.arg(user));
+    return ExitNetwork;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"calvix"_s);
+    QCoreApplication::setApplicationVersion(QStringLiteral(CALVIX_CLI_VERSION));
+    qInstallMessageHandler(messageHandler);
+    installInterruptHandling(&app);
+
+    // Everything is checked before the first request: bad input sends nothing.
+    Invocation invocation;
+    QString error;
+    if (!parseArguments(QCoreApplication::arguments(), &invocation, &error))
+        return usageError(error, invocation.command);
+    const Command *command = findCommand(invocation.command);
+    if (invocation.hasGlobal(u"help"_s)) {
+        if (command)
+            printCommandHelp(*command);
+        else
+            printHelp();
+        return ExitSuccess;
+    }
+    if (invocation.hasGlobal(u"version"_s)) {
+        out() << "calvix " << QCoreApplication::applicationVersion() << '\n';
+        return ExitSuccess;
+    }
+    if (!command)
+        return usageError(u"no command given"_s, {});
+
+    const qsizetype count = invocation.arguments.size();
+    if (count < command->minArguments)
+        return usageError(u"missing arguments: %1 takes %2"_s.arg(command->name, command->synopsis), command->name);
+    if (command->maxArguments >= 0 && count > command->maxArguments) {
+        return usageError(u"too many arguments: %1 takes %2"_s.arg(
+                              command->name, command->synopsis.isEmpty() ? u"none"_s : command->synopsis),
+            command->name);
+    }
+    if (command->check) {
+        error = command->check(invocation);
+        if (!error.isEmpty())
+            return usageError(error, command->name);
+    }
+
+    QList<QUrl> files;
+    if (int code = providerFiles(invocation, &files))
+        return code;
+    QUrl providerChoice;
+    if (invocation.hasGlobal(u"provider"_s)) {
+        providerChoice = QUrl(invocation.global(u"provider"_s), QUrl::StrictMode);
+        if (!providerChoice.isValid() || !providerChoice.scheme().startsWith(u"http"))
+            return usageError(
+                u"--provider: '%1' is not an http or https URL"_s.arg(invocation.global(u"provider"_s)), {});
+    }
+
+    const QString user = invocation.global(u"user"_s);
+    if (invocation.hasGlobal(u"password-file"_s) && user.isEmpty())
+        return usageError(u"--password-file needs --user NAME"_s, {});
+    if (command->login == Login::Required && user.isEmpty()) {
+        printError(u"this command needs --user NAME (the password comes from $CALVIX_PASSWORD, --password-file "
+                   "FILE or a prompt)"_s);
+        return ExitNetwork;
+    }
+    QString password;
+    if (!user.isEmpty()) {
+        if (int code = readPassword(invocation, user, &password))
+            return code;
+    }
+
+    verboseMessages = invocation.hasGlobal(u"verbose"_s);
+    if (verboseMessages)
+        QLoggingCategory::setFilterRules(u"orvo.calvix.debug=true"_s);
+
+    Session session(files, providerChoice, user, password);
+    if (int code = session.open(command->needsProvider))
+        return code;
+    if (command->login == Login::Optional && !user.isEmpty()) {
+        if (int code = session.logIn())
+            return code;
+    }
+    const int code = command->run(session, invocation);
+    out().flush();
+    return code;
+}

@@ -1,0 +1,49 @@
+// Human-readable tables and field lists on standard output, JSON for scripts.
+#pragma once
+
+#include <QDateTime>
+#include <QJsonValue>
+#include <QList>
+#include <QPair>
+#include <QStringList>
+#include <QTextStream>
+
+namespace Calvix::Cli
+{
+
+QTextStream &out();
+QTextStream &err();
+
+// Prints "calvix: message" on standard error.
+void printError(const QString &message);
+
+// Columns are padded to their widest cell and separated by two spaces.
+class Table
+{
+public:
+    explicit Table(const QStringList &headers);
+    void addRow(const QStringList &cells);
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    void print(const QString &indent = QString()) const;
+
+private:
+    QStringList m_headers;
+    QList<QStringList> m_rows;
+};
+
+using Fields = QList<QPair<QString, QString>>;
+
+// "label:  value" lines with the values aligned; empty values are left out and the lines
+// of a multi-line value are indented under the first.
+void printFields(const Fields &fields);
+
+void printJson(const QJsonValue &value);
+
+QString formatDate(const QDateTime &dateTime);
+QString jsonDate(const QDateTime &dateTime);
+QString formatSize(qint64 bytes);
+// Which page of how many, for a list that the server pages: "page 1 of 3, 30 items".
+QString pageSummary(int page, int pages, int totalItems);
+int pageCount(int totalItems, int pageSize);
+
+} // namespace Calvix::Cli

@@ -1,0 +1,111 @@
+#include "terminal.h"
+
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+namespace Calvix::Cli
+{
+
+namespace
+{
+
+int signalPipe[2] = {-1, -1};
+std::function<void()> interruptHandler;
+
+// Set while echo is off, so that a signal during the prompt gives the terminal back.
+volatile sig_atomic_t promptActive = 0;
+termios savedTermios;
+
+void onSignal(int)
+{
+    if (promptActive) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
+        const char newline = '\n';
+        (void)!write(STDERR_FILENO, &newline, 1);
+        _exit(130);
+    }
+    const char byte = 1;
+    (void)!write(signalPipe[1], &byte, 1);
+}
+
+void interrupted()
+{
+    char buffer[16];
+    while (read(signalPipe[0], buffer, sizeof buffer) > 0) { }
+    if (interruptHandler) {
+        interruptHandler();
+        return;
+    }
+    std::fputs("calvix: interrupted\n", stderr);
+    std::fflush(stdout);
+    _exit(130);
+}
+
+} // namespace
+
+bool isTerminal(int fd)
+{
+    return isatty(fd) == 1;
+}
+
+bool promptPassword(const QString &prompt, QString *password)
+{
+    if (!isTerminal(STDIN_FILENO))
+        return false;
+    std::fputs(prompt.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+
+    termios quiet;
+    if (tcgetattr(STDIN_FILENO, &savedTermios) != 0)
+        return false;
+    quiet = savedTermios;
+    quiet.c_lflag &= ~tcflag_t(ECHO);
+    quiet.c_lflag |= ECHONL;
+    promptActive = 1;
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+
+    std::string line;
+    int c;
+    while ((c = std::getchar()) != EOF && c != '\n')
+        line.push_back(char(c));
+
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTermios);
+    promptActive = 0;
+    if (c == EOF && line.empty())
+        return false;
+    *password = QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
+    return true;
+}
+
+void installInterruptHandling(QObject *context)
+{
+    if (pipe(signalPipe) != 0)
+        return;
+    for (int fd : signalPipe) {
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+    // The signal handler only writes to the pipe; the event loop does the rest.
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [] { interrupted(); });
+
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void setInterruptHandler(std::function<void()> handler)
+{
+    interruptHandler = std::move(handler);
+}
+
+} // namespace Calvix::Cli

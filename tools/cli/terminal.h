@@ -1,0 +1,23 @@
+// Terminal and process matters: the password prompt and the handling of SIGINT and SIGTERM.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QObject;
+
+namespace Calvix::Cli
+{
+
+bool isTerminal(int fd);
+
+// Reads one line from the terminal on standard input without echo; false when there is none.
+bool promptPassword(const QString &prompt, QString *password);
+
+// SIGINT and SIGTERM end the program with exit code 130. While a handler is set, a signal
+// calls it from the event loop instead, so that it can clean up and end the program itself.
+void installInterruptHandling(QObject *context);
+void setInterruptHandler(std::function<void()> handler);
+
+} // namespace Calvix::Cli
