@@ -12,6 +12,7 @@
 
 class QAuthenticator;
 class QNetworkProxy;
+class QXmlStreamReader;
 
 namespace Calvix
 {
@@ -78,7 +79,8 @@ private Q_SLOTS:
     void slotLoadDefaultProvidersInternal();
 
 private:
-    void parseProviderFile(const QByteArray &xml, const QUrl &file);
+    void readProviderFile(const QByteArray &xml, const QUrl &file);
+    void parseProviderFile(QXmlStreamReader &xml, const QUrl &file);
     std::unique_ptr<ProviderManagerPrivate> const d;
 };
 

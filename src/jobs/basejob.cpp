@@ -33,6 +33,17 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
     return a.scheme() == b.scheme() && a.host() == b.host() && defaultPort(a) == defaultPort(b);
 }
 
+// The network layer's error texts quote the URL as it stands, password included.
+QString errorText(const QNetworkReply *reply)
+{
+    const QUrl url = reply->url();
+    QString text = reply->errorString();
+    if (!url.password().isEmpty()) {
+        text.replace(url.toString(), url.toString(QUrl::RemovePassword));
+    }
+    return text;
+}
+
 // Only code 100 is plain success; servers also send 101..199 with "ok" for success variants.
 bool isOcsSuccess(int code, const QString &status)
 {
@@ -96,7 +107,8 @@ void BaseJob::start()
         return;
     }
     d->started = true;
-    QTimer::singleShot(0, Qt::PreciseTimer, this, &BaseJob::doWork);
+    // A queued call, not a zero timer: registering a timer per request cost more than the send itself.
+    QMetaObject::invokeMethod(this, &BaseJob::doWork, Qt::QueuedConnection);
 }
 
 void BaseJob::doWork()
@@ -140,6 +152,7 @@ void BaseJob::dataFinished()
     const QNetworkReply::NetworkError error = reply->error();
     const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     bool failed = error != QNetworkReply::NoError && error != QNetworkReply::OperationCanceledError;
+    QString unfollowedRedirect; // the reply itself reports no error for a redirect
 
     if (error == QNetworkReply::NoError && isFollowedRedirect(httpStatus)) {
         const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
@@ -151,17 +164,20 @@ void BaseJob::dataFinished()
             url = target;
             qCDebug(CALVIX_LOG) << "resolving absolute URL redirection to" << loggableUrl(url);
         }
-        if (url.isValid() && reply->operation() == QNetworkAccessManager::GetOperation && d->redirects < MaxRedirects) {
+        const bool followable = url.isValid() && reply->operation() == QNetworkAccessManager::GetOperation;
+        if (followable && d->redirects < MaxRedirects) {
             followRedirect(reply, url);
             return;
         }
         failed = true;
+        unfollowedRedirect = followable ? QStringLiteral("Too many redirects")
+                                        : QStringLiteral("Redirect not followed: only GET requests to a valid URL are redirected");
     }
 
     if (failed) {
         d->metadata.setError(Metadata::NetworkError);
         d->metadata.setStatusCode(httpStatus);
-        d->metadata.setStatusString(reply->errorString());
+        d->metadata.setStatusString(unfollowedRedirect.isNull() ? errorText(reply) : unfollowedRedirect);
         d->metadata.setHeaders(reply->rawHeaderPairs());
     } else if (error == QNetworkReply::OperationCanceledError) {
         if (d->aborted) {
@@ -170,7 +186,7 @@ void BaseJob::dataFinished()
             // Cancelled by someone else, e.g. for want of credentials: that is a failure.
             d->metadata.setError(Metadata::NetworkError);
             d->metadata.setStatusCode(httpStatus);
-            d->metadata.setStatusString(reply->errorString());
+            d->metadata.setStatusString(errorText(reply));
         }
     } else {
         QByteArray body = reply->readAll();

@@ -168,11 +168,15 @@ void append(Cursor<T> &cursor)
     (cursor.item.*Setter)(std::move(list));
 }
 
+/// The name as a QString that shares its characters with equal names read before on this thread:
+/// replies repeat the same child names in every item, so keys cost no allocation and no memory each.
+CALVIX_AUTOTEST_EXPORT QString sharedName(QStringView name);
+
 /// Reads an unknown child as text into the item's attribute map under its local name.
 template<auto Adder, typename T = typename SetterTraits<decltype(Adder)>::Class>
 void attribute(Cursor<T> &cursor)
 {
-    const QString key = cursor.xml.name().toString();
+    const QString key = sharedName(cursor.xml.name());
     (cursor.item.*Adder)(key, cursor.xml.readElementText());
 }
 
@@ -182,11 +186,26 @@ enum class Nested {
     Replace, ///< in place of them
 };
 
+/// Nested items take stack in reading and again in destroying the tree, so a reply nesting them
+/// deeper than this stops with an XML error; the items read down to this depth stand.
+constexpr int MaxNestingDepth = 256;
+
+/// The nested() readers active on this thread, whatever type they read.
+inline int &nestingDepth()
+{
+    static thread_local int depth = 0;
+    return depth;
+}
+
 /// A child holding items of the item's own type (replies, sub-forums) up to its own end tag.
 /// Each is read by the reader that read the item, so a derived reader reads the nested ones too.
 template<auto Getter, auto Setter, Nested Mode, typename T = typename SetterTraits<decltype(Setter)>::Class>
 void nested(Cursor<T> &cursor)
 {
+    struct Level {
+        Level() { ++nestingDepth(); }
+        ~Level() { --nestingDepth(); }
+    } const level;
     using List = std::decay_t<decltype((cursor.item.*Getter)())>;
     List items = Mode == Nested::Append ? (cursor.item.*Getter)() : List();
     (cursor.item.*Setter)({}); // let go of the item's copy so appending does not copy the list
@@ -194,6 +213,10 @@ void nested(Cursor<T> &cursor)
     while (!cursor.xml.atEnd()) {
         const auto token = cursor.xml.readNext();
         if (token == QXmlStreamReader::StartElement && !find(cursor.format->names, cursor.xml.name()).isNull()) {
+            if (nestingDepth() > MaxNestingDepth) {
+                cursor.xml.raiseError(QStringLiteral("Items nested more than 256 levels deep"));
+                break;
+            }
             items.append(cursor.parser ? cursor.parser->parseXml(cursor.xml) : readItem(cursor.xml, *cursor.format));
         } else if (token == QXmlStreamReader::EndElement && cursor.xml.name() == closing) {
             break;

@@ -14,6 +14,7 @@ namespace Calvix
 QtPlatformDependent::QtPlatformDependent()
 {
     QThread *thread = QThread::currentThread();
+    watchThread(thread);
     m_managersByThread.insert(thread, createManager());
     m_ownedManagers.insert(thread);
     // Always ready; the queued signal only tells late listeners so.
@@ -36,6 +37,23 @@ QNetworkAccessManager *QtPlatformDependent::createManager()
     // Jobs apply their own redirect rules (GET only, credentials dropped across origins).
     manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     return manager;
+}
+
+// A thread created later may get the address of one that has ended; it must not be handed the
+// manager left in the ended thread, whose replies would never be served. That manager stays.
+void QtPlatformDependent::watchThread(QThread *thread)
+{
+    if (m_managersByThread.contains(thread)) {
+        return;
+    }
+    QObject::connect(
+        thread, &QThread::finished, this,
+        [this, thread] {
+            QMutexLocker locker(&m_accessMutex);
+            m_managersByThread.remove(thread);
+            m_ownedManagers.remove(thread);
+        },
+        Qt::DirectConnection);
 }
 
 QList<QUrl> QtPlatformDependent::getDefaultProviderFiles()
@@ -135,6 +153,7 @@ void QtPlatformDependent::setNetworkAccessManager(QNetworkAccessManager *manager
     if (old == manager) {
         return; // the caller takes over the manager we made
     }
+    watchThread(thread);
     m_managersByThread.insert(thread, manager);
     delete old;
 }
@@ -147,6 +166,7 @@ QNetworkAccessManager *QtPlatformDependent::networkAccessManager()
         return manager;
     }
     QNetworkAccessManager *manager = createManager();
+    watchThread(thread);
     m_managersByThread.insert(thread, manager);
     m_ownedManagers.insert(thread);
     return manager;

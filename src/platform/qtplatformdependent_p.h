@@ -47,6 +47,8 @@ public:
 
 private:
     QNetworkAccessManager *createManager();
+    /// Forgets the thread's manager when the thread finishes.
+    void watchThread(QThread *thread);
 
     QMutex m_accessMutex;
     QHash<QThread *, QNetworkAccessManager *> m_managersByThread;

@@ -13,6 +13,22 @@
 
 namespace Calvix
 {
+namespace
+{
+// The reader decodes a whole byte buffer before it returns the first element, so a single byte
+// that is invalid in the file's encoding costs every provider in the file.
+bool reachesAnElement(const QByteArray &xmlData)
+{
+    QXmlStreamReader probe(xmlData);
+    while (!probe.atEnd()) {
+        if (probe.readNext() == QXmlStreamReader::StartElement) {
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
 class ProviderManagerPrivate
 {
 public:
@@ -76,10 +92,10 @@ void ProviderManager::addProviderFile(const QUrl &url)
     if (url.isLocalFile()) {
         QFile file(url.toLocalFile());
         if (!file.open(QIODevice::ReadOnly)) {
-            qWarning() << "ProviderManager::addProviderFile: could not open provider file: " << url.toString();
+            qWarning() << "ProviderManager::addProviderFile: could not open provider file: " << loggableUrl(url);
             return;
         }
-        parseProviderFile(file.readAll(), url);
+        readProviderFile(file.readAll(), url);
         return;
     }
     const QString key = url.toString();
@@ -105,20 +121,33 @@ void ProviderManager::fileFinished(const QString &url)
     if (reply->error() != QNetworkReply::NoError) {
         Q_EMIT failedToLoad(QUrl(url), reply->error());
     } else {
-        parseProviderFile(reply->readAll(), QUrl(url));
+        readProviderFile(reply->readAll(), QUrl(url));
     }
     reply->deleteLater();
 }
 
 void ProviderManager::addProviderFromXml(const QString &providerXml)
 {
-    parseProviderFile(providerXml.toUtf8(), QUrl());
+    // Text is already decoded: an encoding declaration inside it no longer applies.
+    QXmlStreamReader xml(providerXml);
+    parseProviderFile(xml, QUrl());
 }
 
-void ProviderManager::parseProviderFile(const QByteArray &xmlData, const QUrl &file)
+void ProviderManager::readProviderFile(const QByteArray &xmlData, const QUrl &file)
 {
     // The reader honours the file's encoding declaration and byte-order mark (UTF-8 by default).
-    QXmlStreamReader xml(xmlData);
+    // A file it cannot decode is read one byte per character rather than lost as a whole.
+    QXmlStreamReader xml;
+    if (reachesAnElement(xmlData)) {
+        xml.addData(xmlData);
+    } else {
+        xml.addData(QString::fromLatin1(xmlData));
+    }
+    parseProviderFile(xml, file);
+}
+
+void ProviderManager::parseProviderFile(QXmlStreamReader &xml, const QUrl &file)
+{
     while (!xml.atEnd() && !xml.hasError()) {
         if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"provider") {
             continue;

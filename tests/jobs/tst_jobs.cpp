@@ -309,6 +309,7 @@ private Q_SLOTS:
         QCOMPARE(outcome.finishedCount, 1);
         QCOMPARE(outcome.metadata.error(), Metadata::NetworkError);
         QCOMPARE(outcome.metadata.statusCode(), 302);
+        QCOMPARE(outcome.metadata.statusString(), QStringLiteral("Too many redirects"));
         QCOMPARE(server.requestCount(), 21);
     }
 

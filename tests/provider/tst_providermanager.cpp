@@ -103,6 +103,14 @@ private Q_SLOTS:
         QVERIFY(manager.providerFor(url).isValid());
     }
 
+    void textIsNotDecodedTwice()
+    {
+        ProviderManager manager(ProviderManager::DisablePlugins);
+        manager.addProviderFromXml(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><providers><provider>"
+                                                  "<location>https://latin.example/</location><name>Grüße</name></provider></providers>"));
+        QCOMPARE(manager.providerByUrl(QUrl(QStringLiteral("https://latin.example/"))).name(), QStringLiteral("Grüße"));
+    }
+
     void missingLocalFileWarns()
     {
         ProviderManager manager(ProviderManager::DisablePlugins);
