@@ -1,0 +1,29 @@
+#include "itemreader_p.h"
+
+#include <QHashFunctions>
+
+#include <cstddef>
+
+namespace Calvix
+{
+QString Reading::sharedName(QStringView name)
+{
+    // Open addressing over a fixed table with a short probe: it never grows, and a name that
+    // finds no place is simply allocated, as it would be without the table.
+    constexpr std::size_t Slots = 1024;
+    constexpr std::size_t Probes = 8;
+    static thread_local QString names[Slots];
+    const std::size_t start = qHash(name);
+    for (std::size_t i = 0; i < Probes; ++i) {
+        QString &slot = names[(start + i) % Slots];
+        if (slot.isNull()) {
+            slot = name.toString();
+            return slot;
+        }
+        if (slot == name) {
+            return slot;
+        }
+    }
+    return name.toString();
+}
+} // namespace Calvix
