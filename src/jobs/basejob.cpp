@@ -107,8 +107,7 @@ void BaseJob::start()
         return;
     }
     d->started = true;
-    // A queued call, not a zero timer: registering a timer per request cost more than the send itself.
-    QMetaObject::invokeMethod(this, &BaseJob::doWork, Qt::QueuedConnection);
+    QTimer::singleShot(0, Qt::PreciseTimer, this, &BaseJob::doWork);
 }
 
 void BaseJob::doWork()

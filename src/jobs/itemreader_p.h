@@ -151,11 +151,15 @@ struct SetterTraits<void (C::*)(A...)> {
     using Class = C;
 };
 
+/// The element's text as QXmlStreamReader::readElementText() reads it, but allocated to its size:
+/// most texts are one piece, and the reader's own result keeps room to grow that an item keeps too.
+CALVIX_AUTOTEST_EXPORT QString elementText(QXmlStreamReader &xml);
+
 /// The usual rule: the child's text, converted, handed to a setter.
 template<auto Setter, auto Convert = &Text::asIs, typename T = typename SetterTraits<decltype(Setter)>::Class>
 void text(Cursor<T> &cursor)
 {
-    (cursor.item.*Setter)(Convert(cursor.xml.readElementText()));
+    (cursor.item.*Setter)(Convert(elementText(cursor.xml)));
 }
 
 /// The child's text, converted, appended to a list kept by the item.
@@ -164,7 +168,7 @@ void append(Cursor<T> &cursor)
 {
     auto list = (cursor.item.*Getter)();
     (cursor.item.*Setter)({}); // let go of the item's copy so appending does not copy the list
-    list.append(Convert(cursor.xml.readElementText()));
+    list.append(Convert(elementText(cursor.xml)));
     (cursor.item.*Setter)(std::move(list));
 }
 
@@ -177,7 +181,7 @@ template<auto Adder, typename T = typename SetterTraits<decltype(Adder)>::Class>
 void attribute(Cursor<T> &cursor)
 {
     const QString key = sharedName(cursor.xml.name());
-    (cursor.item.*Adder)(key, cursor.xml.readElementText());
+    (cursor.item.*Adder)(key, elementText(cursor.xml));
 }
 
 /// How nested items of a repeated child are stored.
@@ -236,7 +240,7 @@ struct MemberTraits<V C::*> {
 template<auto Member, auto Convert = &Text::asIs, typename T = typename MemberTraits<decltype(Member)>::Class>
 void member(Cursor<T> &cursor)
 {
-    cursor.item.*Member = Convert(cursor.xml.readElementText());
+    cursor.item.*Member = Convert(elementText(cursor.xml));
 }
 
 /// A list element: every childName start tag inside it, at any depth, is one entry; the end tag
@@ -253,7 +257,7 @@ struct ListFormat {
 template<auto Convert = &Text::asIs>
 std::decay_t<decltype(Convert(QString()))> textEntry(QXmlStreamReader &xml)
 {
-    return Convert(xml.readElementText());
+    return Convert(elementText(xml));
 }
 
 /// Entry reader: the child read as an item of its own format.

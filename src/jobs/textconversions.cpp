@@ -4,6 +4,36 @@
 
 namespace Calvix
 {
+namespace
+{
+// The text as a UTC wall time. The common "yyyy-MM-ddTHH:mm:ss" is read directly: the general
+// path makes a local time first, and that asks the C library for the local zone on every call.
+QDateTime utcWallTime(const QString &text)
+{
+    bool digitsOnly = true;
+    const auto digits = [&text, &digitsOnly](qsizetype from, qsizetype count) {
+        int value = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const char16_t c = text.at(i).unicode();
+            digitsOnly = digitsOnly && c >= u'0' && c <= u'9';
+            value = value * 10 + (c - u'0');
+        }
+        return value;
+    };
+    if (text.size() == 19 && text.at(4) == u'-' && text.at(7) == u'-' && text.at(10) == u'T' && text.at(13) == u':'
+        && text.at(16) == u':') {
+        const QDate date(digits(0, 4), digits(5, 2), digits(8, 2));
+        const QTime time(digits(11, 2), digits(14, 2), digits(17, 2));
+        if (digitsOnly && date.isValid() && time.isValid()) {
+            return QDateTime(date, time, QTimeZone::utc());
+        }
+    }
+    QDateTime result = QDateTime::fromString(text, Qt::ISODate);
+    result.setTimeZone(QTimeZone::utc());
+    return result;
+}
+} // namespace
+
 QDateTime Text::isoDateTimeWithoutOffset(const QString &text)
 {
     const qsizetype plus = text.indexOf(QLatin1Char('+'));
@@ -23,9 +53,8 @@ QDateTime Utils::parseIsoDateTime(const QString &text)
             pieces = {text.left(minus), text.mid(minus + 1)};
         }
     }
-    QDateTime result = QDateTime::fromString(pieces.isEmpty() ? text : pieces.first(), Qt::ISODate);
     // The date-time part is UTC wall time; the offset is applied below.
-    result.setTimeZone(QTimeZone::utc());
+    QDateTime result = utcWallTime(pieces.isEmpty() ? text : pieces.first());
     if (pieces.size() == 2) {
         const QString &offset = pieces.at(1);
         int hours = 0;
@@ -40,7 +69,8 @@ QDateTime Utils::parseIsoDateTime(const QString &text)
             hours = offset.left(2).toInt();
             minutes = offset.mid(2).toInt();
         }
-        result = result.addSecs(-sign * (hours * 3600 + minutes * 60));
+        // In 64 bits: the hour and minute texts may hold any int.
+        result = result.addSecs(-sign * (qint64(hours) * 3600 + qint64(minutes) * 60));
     }
     return result;
 }
