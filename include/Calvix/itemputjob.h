@@ -2,34 +2,23 @@
 #define CALVIX_ITEMPUTJOB_H
 
 #include <Calvix/putjob.h>
+#include <Calvix/itemresultjob.h>
 
 namespace Calvix
 {
 /// A PUT whose reply holds the created or changed T; result() is filled from the finished() handler on.
 template<class T>
-class ItemPutJob : public PutJob
+class ItemPutJob : public ItemResultJob<T, PutJob>
 {
 public:
     ItemPutJob(PlatformDependent *internals, const QNetworkRequest &request, QIODevice *data)
-        : PutJob(internals, request, data)
+        : ItemResultJob<T, PutJob>(internals, request, data)
     {
     }
     ItemPutJob(PlatformDependent *internals, const QNetworkRequest &request, const QMap<QString, QString> &parameters)
-        : PutJob(internals, request, parameters)
+        : ItemResultJob<T, PutJob>(internals, request, parameters)
     {
     }
-    T result() const { return m_item; }
-
-protected:
-    void parse(const QString &xml) override
-    {
-        typename T::Parser parser;
-        m_item = parser.parse(xml);
-        setMetadata(parser.metadata());
-    }
-
-private:
-    T m_item;
 };
 
 } // namespace Calvix

@@ -1,0 +1,34 @@
+#ifndef CALVIX_ITEMRESULTJOB_H
+#define CALVIX_ITEMRESULTJOB_H
+
+#include <Calvix/basejob.h>
+
+namespace Calvix
+{
+/**
+ * The part every job with one typed result shares: it reads the reply with T's reader and keeps
+ * the item. Verb is the job that sends the request (GetJob, PostJob, PutJob or DeleteJob).
+ */
+template<class T, class Verb>
+class ItemResultJob : public Verb
+{
+public:
+    using Verb::Verb;
+    /// The item of the reply; a default T until the reply was read, or when it held none.
+    T result() const { return m_item; }
+
+protected:
+    void parse(const QString &xml) override
+    {
+        typename T::Parser parser;
+        m_item = parser.parse(xml);
+        this->setMetadata(parser.metadata());
+    }
+
+private:
+    T m_item;
+};
+
+} // namespace Calvix
+
+#endif
