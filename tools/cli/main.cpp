@@ -133,37 +133,37 @@ bool parseArguments(const QStringList &arguments, Invocation *invocation, QStrin
         const auto matches
             = [&](const OptionSpec &option) { return isLong ? option.name == name : option.shortName == name.at(0); };
         bool global = false;
-        const OptionSpec *spec = nullptr;
+        const OptionSpec *known = nullptr;
         if (command) {
             const auto it = std::find_if(command->options.cbegin(), command->options.cend(), matches);
-            spec = it == command->options.cend() ? nullptr : &*it;
+            known = it == command->options.cend() ? nullptr : &*it;
         }
-        if (!spec) {
+        if (!known) {
             const auto it = std::find_if(globalOptions().cbegin(), globalOptions().cend(), matches);
-            spec = it == globalOptions().cend() ? nullptr : &*it;
+            known = it == globalOptions().cend() ? nullptr : &*it;
             global = true;
         }
         // Only the name: whatever follows "=" might be a secret.
         const QString shown = isLong ? u"--"_s + name : u"-"_s + name;
-        if (!spec) {
+        if (!known) {
             *error = u"unknown option '%1'"_s.arg(shown);
             if (name == u"password")
                 *error += u" (the password comes from $CALVIX_PASSWORD, --password-file or a prompt)"_s;
             return false;
         }
-        if (spec->valueName.isEmpty()) {
+        if (known->valueName.isEmpty()) {
             if (hasValue) {
                 *error = u"option '%1' takes no value"_s.arg(shown);
                 return false;
             }
         } else if (!hasValue) {
             if (i + 1 >= arguments.size()) {
-                *error = u"option '%1' needs a value (%2)"_s.arg(shown, spec->valueName);
+                *error = u"option '%1' needs a value (%2)"_s.arg(shown, known->valueName);
                 return false;
             }
             value = arguments.at(++i);
         }
-        (global ? invocation->globals : invocation->options)[spec->name].append(value);
+        (global ? invocation->globals : invocation->options)[known->name].append(value);
     }
     return true;
 }
