@@ -49,7 +49,7 @@ public:
     void setDevelopers(const QStringList &developers);
     QString requirements() const;
     void setRequirements(const QString &requirements);
-    /// Null until set; an empty but non-null spec file is still sent to the server.
+    /// Null until set; an empty but non-null specfile is still sent to the server.
     QString specFile() const;
     void setSpecFile(const QString &specFile);
 

@@ -15,7 +15,7 @@ namespace Calvix
 {
 namespace
 {
-// Only what the project holds is sent; a spec file set to an empty text still is.
+// Only what the project holds is sent; a specfile set to an empty text still is.
 QMap<QString, QString> projectForm(const Project &project)
 {
     QMap<QString, QString> form;

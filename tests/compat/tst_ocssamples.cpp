@@ -132,7 +132,7 @@ QStringList describe(const Project &project)
         project.id() + u" | " + project.name() + u" | " + project.version() + u" | " + project.license() + u" | "
             + project.url(),
         u"  summary " + project.summary() + u" | developers " + project.developers().join(u" ; "),
-        u"  spec file " + (specFile.isNull() ? u"null"_s : specFile.section(u'\n', 0, 0)),
+        u"  specfile " + (specFile.isNull() ? u"null"_s : specFile.section(u'\n', 0, 0)),
     };
 }
 
@@ -443,11 +443,11 @@ void buildServiceRows()
     };
     addSample<Project, Read::Item>("Project", "buildservice-projects-get.xml",
                                    QStringList{u"meta 100 ok | total 1 | per page 1"_s} + project122
-                                       + QStringList{u"  spec file #"_s});
+                                       + QStringList{u"  specfile #"_s});
     // An empty "specfile" element reads as a null text.
     addSample<Project>("Project", "buildservice-projects-list.xml",
                        QStringList{u"meta 100 ok | total 1 | per page 1"_s} + project122
-                           + QStringList{u"  spec file null"_s});
+                           + QStringList{u"  specfile null"_s});
 
     const QStringList service1{
         u"1 | Some Build Service | http://bs.some.com/user/new"_s,
