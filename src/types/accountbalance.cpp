@@ -27,14 +27,6 @@ const ItemFormat<AccountBalance> balanceFormat{
     {u"person"}, balanceChildren, count(balanceChildren), End::AtEndOfInput};
 } // namespace
 
-QStringList AccountBalance::Parser::xmlElement() const
-{
-    return elementNames(balanceFormat);
-}
-
-AccountBalance AccountBalance::Parser::parseXml(QXmlStreamReader &xml)
-{
-    return readItem(xml, balanceFormat);
-}
+CALVIX_TABLE_PARSER(AccountBalance, balanceFormat)
 
 } // namespace Calvix

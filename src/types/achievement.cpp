@@ -145,14 +145,6 @@ const ChildRule<Achievement> achievementChildren[] = {
 const ItemFormat<Achievement> achievementFormat{{u"achievement"}, achievementChildren, count(achievementChildren)};
 } // namespace
 
-QStringList Achievement::Parser::xmlElement() const
-{
-    return elementNames(achievementFormat);
-}
-
-Achievement Achievement::Parser::parseXml(QXmlStreamReader &xml)
-{
-    return readItem(xml, achievementFormat);
-}
+CALVIX_TABLE_PARSER(Achievement, achievementFormat)
 
 } // namespace Calvix

@@ -56,14 +56,6 @@ const ChildRule<Activity> activityChildren[] = {
 const ItemFormat<Activity> activityFormat{{u"activity"}, activityChildren, count(activityChildren)};
 } // namespace
 
-QStringList Activity::Parser::xmlElement() const
-{
-    return elementNames(activityFormat);
-}
-
-Activity Activity::Parser::parseXml(QXmlStreamReader &xml)
-{
-    return readItem(xml, activityFormat);
-}
+CALVIX_TABLE_PARSER(Activity, activityFormat)
 
 } // namespace Calvix

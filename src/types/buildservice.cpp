@@ -56,14 +56,6 @@ const ItemFormat<BuildService> buildServiceFormat{{u"buildservice", u"user"},
                                                   {u"buildservice", u"user"}};
 } // namespace
 
-QStringList BuildService::Parser::xmlElement() const
-{
-    return elementNames(buildServiceFormat);
-}
-
-BuildService BuildService::Parser::parseXml(QXmlStreamReader &xml)
-{
-    return readItem(xml, buildServiceFormat);
-}
+CALVIX_TABLE_PARSER(BuildService, buildServiceFormat)
 
 } // namespace Calvix

@@ -71,14 +71,6 @@ const ItemFormat<BuildServiceJob> buildJobFormat{
     {u"buildjob", u"user"}, buildJobChildren, count(buildJobChildren), End::AtEndNames, {u"buildjob", u"user"}};
 } // namespace
 
-QStringList BuildServiceJob::Parser::xmlElement() const
-{
-    return elementNames(buildJobFormat);
-}
-
-BuildServiceJob BuildServiceJob::Parser::parseXml(QXmlStreamReader &xml)
-{
-    return readItem(xml, buildJobFormat);
-}
+CALVIX_TABLE_PARSER(BuildServiceJob, buildJobFormat)
 
 } // namespace Calvix

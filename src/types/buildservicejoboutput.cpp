@@ -36,14 +36,6 @@ const ItemFormat<BuildServiceJobOutput> outputFormat{{u"output"},
                                                      text<&BuildServiceJobOutput::setOutput>};
 } // namespace
 
-QStringList BuildServiceJobOutput::Parser::xmlElement() const
-{
-    return elementNames(outputFormat);
-}
-
-BuildServiceJobOutput BuildServiceJobOutput::Parser::parseXml(QXmlStreamReader &xml)
-{
-    return readItem(xml, outputFormat);
-}
+CALVIX_TABLE_PARSER(BuildServiceJobOutput, outputFormat)
 
 } // namespace Calvix

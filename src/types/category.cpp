@@ -33,14 +33,6 @@ const ChildRule<Category> categoryChildren[] = {
 const ItemFormat<Category> categoryFormat{{u"category"}, categoryChildren, count(categoryChildren)};
 } // namespace
 
-QStringList Category::Parser::xmlElement() const
-{
-    return elementNames(categoryFormat);
-}
-
-Category Category::Parser::parseXml(QXmlStreamReader &xml)
-{
-    return readItem(xml, categoryFormat);
-}
+CALVIX_TABLE_PARSER(Category, categoryFormat)
 
 } // namespace Calvix

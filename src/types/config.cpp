@@ -40,14 +40,6 @@ const ChildRule<Config> configChildren[] = {
 const ItemFormat<Config> configFormat{{u"data"}, configChildren, count(configChildren)};
 } // namespace
 
-QStringList Config::Parser::xmlElement() const
-{
-    return elementNames(configFormat);
-}
-
-Config Config::Parser::parseXml(QXmlStreamReader &xml)
-{
-    return readItem(xml, configFormat);
-}
+CALVIX_TABLE_PARSER(Config, configFormat)
 
 } // namespace Calvix

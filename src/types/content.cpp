@@ -260,14 +260,6 @@ const ItemFormat<Content> contentFormat{
     updatedFromCreated};
 } // namespace
 
-QStringList Content::Parser::xmlElement() const
-{
-    return elementNames(contentFormat);
-}
-
-Content Content::Parser::parseXml(QXmlStreamReader &xml)
-{
-    return readItem(xml, contentFormat);
-}
+CALVIX_TABLE_PARSER(Content, contentFormat)
 
 } // namespace Calvix

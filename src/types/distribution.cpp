@@ -28,14 +28,6 @@ const ItemFormat<Distribution> distributionFormat{{u"distribution"}, distributio
                                                   count(distributionChildren)};
 } // namespace
 
-QStringList Distribution::Parser::xmlElement() const
-{
-    return elementNames(distributionFormat);
-}
-
-Distribution Distribution::Parser::parseXml(QXmlStreamReader &xml)
-{
-    return readItem(xml, distributionFormat);
-}
+CALVIX_TABLE_PARSER(Distribution, distributionFormat)
 
 } // namespace Calvix

@@ -58,14 +58,6 @@ const ItemFormat<DownloadItem> downloadItemFormat{{u"content"}, downloadItemChil
                                                   End::AtEndOfInput};
 } // namespace
 
-QStringList DownloadItem::Parser::xmlElement() const
-{
-    return elementNames(downloadItemFormat);
-}
-
-DownloadItem DownloadItem::Parser::parseXml(QXmlStreamReader &xml)
-{
-    return readItem(xml, downloadItemFormat);
-}
+CALVIX_TABLE_PARSER(DownloadItem, downloadItemFormat)
 
 } // namespace Calvix

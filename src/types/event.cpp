@@ -74,14 +74,6 @@ const ItemFormat<Event> eventFormat{
     {u"event"}, eventChildren, count(eventChildren), End::AtOpeningName, {}, attribute<&Event::addExtendedAttribute>};
 } // namespace
 
-QStringList Event::Parser::xmlElement() const
-{
-    return elementNames(eventFormat);
-}
-
-Event Event::Parser::parseXml(QXmlStreamReader &xml)
-{
-    return readItem(xml, eventFormat);
-}
+CALVIX_TABLE_PARSER(Event, eventFormat)
 
 } // namespace Calvix

@@ -36,14 +36,6 @@ const ChildRule<Folder> folderChildren[] = {
 const ItemFormat<Folder> folderFormat{{u"folder"}, folderChildren, count(folderChildren)};
 } // namespace
 
-QStringList Folder::Parser::xmlElement() const
-{
-    return elementNames(folderFormat);
-}
-
-Folder Folder::Parser::parseXml(QXmlStreamReader &xml)
-{
-    return readItem(xml, folderFormat);
-}
+CALVIX_TABLE_PARSER(Folder, folderFormat)
 
 } // namespace Calvix

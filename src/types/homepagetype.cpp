@@ -29,14 +29,6 @@ const ItemFormat<HomePageType> homePageTypeFormat{{u"homepagetype", u"homepagety
                                                   count(homePageTypeChildren)};
 } // namespace
 
-QStringList HomePageType::Parser::xmlElement() const
-{
-    return elementNames(homePageTypeFormat);
-}
-
-HomePageType HomePageType::Parser::parseXml(QXmlStreamReader &xml)
-{
-    return readItem(xml, homePageTypeFormat);
-}
+CALVIX_TABLE_PARSER(HomePageType, homePageTypeFormat)
 
 } // namespace Calvix

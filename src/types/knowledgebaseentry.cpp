@@ -88,14 +88,6 @@ const ItemFormat<KnowledgeBaseEntry> entryFormat{{u"content", u"knowledgebase"},
                                                  attribute<&KnowledgeBaseEntry::addExtendedAttribute>};
 } // namespace
 
-QStringList KnowledgeBaseEntry::Parser::xmlElement() const
-{
-    return elementNames(entryFormat);
-}
-
-KnowledgeBaseEntry KnowledgeBaseEntry::Parser::parseXml(QXmlStreamReader &xml)
-{
-    return readItem(xml, entryFormat);
-}
+CALVIX_TABLE_PARSER(KnowledgeBaseEntry, entryFormat)
 
 } // namespace Calvix

@@ -30,14 +30,6 @@ const ChildRule<License> licenseChildren[] = {
 const ItemFormat<License> licenseFormat{{u"license"}, licenseChildren, count(licenseChildren)};
 } // namespace
 
-QStringList License::Parser::xmlElement() const
-{
-    return elementNames(licenseFormat);
-}
-
-License License::Parser::parseXml(QXmlStreamReader &xml)
-{
-    return readItem(xml, licenseFormat);
-}
+CALVIX_TABLE_PARSER(License, licenseFormat)
 
 } // namespace Calvix

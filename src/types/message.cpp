@@ -52,14 +52,6 @@ const ChildRule<Message> messageChildren[] = {
 const ItemFormat<Message> messageFormat{{u"message"}, messageChildren, count(messageChildren)};
 } // namespace
 
-QStringList Message::Parser::xmlElement() const
-{
-    return elementNames(messageFormat);
-}
-
-Message Message::Parser::parseXml(QXmlStreamReader &xml)
-{
-    return readItem(xml, messageFormat);
-}
+CALVIX_TABLE_PARSER(Message, messageFormat)
 
 } // namespace Calvix

@@ -94,14 +94,6 @@ const ItemFormat<Person> personFormat{{u"person", u"user"},
                                       dropUnfoundAvatar};
 } // namespace
 
-QStringList Person::Parser::xmlElement() const
-{
-    return elementNames(personFormat);
-}
-
-Person Person::Parser::parseXml(QXmlStreamReader &xml)
-{
-    return readItem(xml, personFormat);
-}
+CALVIX_TABLE_PARSER(Person, personFormat)
 
 } // namespace Calvix

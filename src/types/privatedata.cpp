@@ -71,14 +71,6 @@ const ItemFormat<PrivateData> privateDataFormat{{u"privatedata"}, privateDataChi
                                                 End::AtEndNames, {u"data", u"user"}};
 } // namespace
 
-QStringList PrivateData::Parser::xmlElement() const
-{
-    return elementNames(privateDataFormat);
-}
-
-PrivateData PrivateData::Parser::parseXml(QXmlStreamReader &xml)
-{
-    return readItem(xml, privateDataFormat);
-}
+CALVIX_TABLE_PARSER(PrivateData, privateDataFormat)
 
 } // namespace Calvix

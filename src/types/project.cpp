@@ -84,14 +84,6 @@ const ItemFormat<Project> projectFormat{
     {u"project", u"user"}, projectChildren, count(projectChildren), End::AtEndNames, {u"project", u"user"}};
 } // namespace
 
-QStringList Project::Parser::xmlElement() const
-{
-    return elementNames(projectFormat);
-}
-
-Project Project::Parser::parseXml(QXmlStreamReader &xml)
-{
-    return readItem(xml, projectFormat);
-}
+CALVIX_TABLE_PARSER(Project, projectFormat)
 
 } // namespace Calvix

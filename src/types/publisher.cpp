@@ -80,14 +80,6 @@ const ItemFormat<Publisher> publisherFormat{{u"publisher", u"user"},
                                             {u"publisher", u"user"}};
 } // namespace
 
-QStringList Publisher::Parser::xmlElement() const
-{
-    return elementNames(publisherFormat);
-}
-
-Publisher Publisher::Parser::parseXml(QXmlStreamReader &xml)
-{
-    return readItem(xml, publisherFormat);
-}
+CALVIX_TABLE_PARSER(Publisher, publisherFormat)
 
 } // namespace Calvix

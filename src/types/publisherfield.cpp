@@ -34,14 +34,6 @@ const ItemFormat<PublisherField> publisherFieldFormat{{u"field"}, publisherField
                                                       count(publisherFieldChildren)};
 } // namespace
 
-QStringList PublisherField::Parser::xmlElement() const
-{
-    return elementNames(publisherFieldFormat);
-}
-
-PublisherField PublisherField::Parser::parseXml(QXmlStreamReader &xml)
-{
-    return readItem(xml, publisherFieldFormat);
-}
+CALVIX_TABLE_PARSER(PublisherField, publisherFieldFormat)
 
 } // namespace Calvix

@@ -46,14 +46,6 @@ const ItemFormat<RemoteAccount> remoteAccountFormat{{u"remoteaccount", u"user"},
                                                     {u"remoteaccount", u"user"}};
 } // namespace
 
-QStringList RemoteAccount::Parser::xmlElement() const
-{
-    return elementNames(remoteAccountFormat);
-}
-
-RemoteAccount RemoteAccount::Parser::parseXml(QXmlStreamReader &xml)
-{
-    return readItem(xml, remoteAccountFormat);
-}
+CALVIX_TABLE_PARSER(RemoteAccount, remoteAccountFormat)
 
 } // namespace Calvix

@@ -45,14 +45,6 @@ const ChildRule<Topic> topicChildren[] = {
 const ItemFormat<Topic> topicFormat{{u"topic"}, topicChildren, count(topicChildren)};
 } // namespace
 
-QStringList Topic::Parser::xmlElement() const
-{
-    return elementNames(topicFormat);
-}
-
-Topic Topic::Parser::parseXml(QXmlStreamReader &xml)
-{
-    return readItem(xml, topicFormat);
-}
+CALVIX_TABLE_PARSER(Topic, topicFormat)
 
 } // namespace Calvix
