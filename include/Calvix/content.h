@@ -101,11 +101,21 @@ public:
     /// The download with this number, from the "download..." fields ending in it; just the id when there are none.
     DownloadDescription downloadUrlDescription(int number) const;
     /// Every download that has a name, in the key order of the map ("downloadname10" before "downloadname2").
+    /// downloadFiles() also lists downloads without a name, in numeric order.
     QList<DownloadDescription> downloadUrlDescriptions() const;
+    /// Every download N whose "downloadlinkN" or "downloadnameN" is not empty, in numeric order
+    /// (2 before 10). downloads() stays the download count.
+    QList<DownloadDescription> downloadFiles() const;
     /// Home page number; for 1 without "homepage1", the unnumbered "homepage" and "homepagetype".
     HomePageEntry homePageEntry(int number) const;
     /// Every numbered home page whose type is not empty, in the key order of the map. Detaches a shared object.
+    /// homePages() also lists the unnumbered first home page, in numeric order.
     QList<HomePageEntry> homePageEntries();
+    /// The home pages: the unnumbered "homepage" first (when present and "homepage1" is absent), then
+    /// "homepageN" in numeric order; entries with an empty URL are skipped.
+    QList<HomePageEntry> homePages() const;
+    /// The non-empty "previewpicN" URLs in numeric order.
+    QList<QUrl> previewUrls() const;
 
 private:
     QSharedDataPointer<ContentPrivate> d;

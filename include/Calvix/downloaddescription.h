@@ -69,6 +69,22 @@ public:
     void setSize(unsigned int size);
     QStringList tags() const;
     void setTags(const QStringList &tags);
+    /// The MD5 sum of the file as hexadecimal text ("downloadmd5sum"), empty when the server gave none.
+    QString md5Sum() const;
+    /// Sets the MD5 sum text.
+    void setMd5Sum(const QString &md5Sum);
+    /// The version of this file ("download_version"), which may differ from the item's version.
+    QString version() const;
+    /// Sets the file version.
+    void setVersion(const QString &version);
+    /// The package format, such as "appimage" or "flatpak" ("download_package_type").
+    QString packageType() const;
+    /// Sets the package format.
+    void setPackageType(const QString &packageType);
+    /// The processor architecture the file is built for, such as "x86-64" ("download_package_arch").
+    QString packageArch() const;
+    /// Sets the architecture.
+    void setPackageArch(const QString &packageArch);
 
 private:
     QSharedDataPointer<DownloadDescriptionPrivate> d;

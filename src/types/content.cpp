@@ -2,6 +2,8 @@
 #include "itemreader_p.h"
 #include "valuetype_p.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <utility>
 
 namespace Calvix
@@ -156,6 +158,10 @@ DownloadDescription Content::downloadUrlDescription(int number) const
     description.setPackageName(field(u"downloadpackagename"));
     description.setRepository(field(u"downloadrepository"));
     description.setTags(Text::splitAtCommas(field(u"downloadtags")));
+    description.setMd5Sum(field(u"downloadmd5sum"));
+    description.setVersion(field(u"download_version"));
+    description.setPackageType(field(u"download_package_type"));
+    description.setPackageArch(field(u"download_package_arch"));
     return description;
 }
 
@@ -176,6 +182,22 @@ QList<int> numberedKeys(const QMap<QString, QString> &attributes, QStringView pr
     }
     return numbers;
 }
+
+// The numbers n of the keys prefix+n (for any of the prefixes) with a non-empty value, ascending.
+QList<int> numbersInOrder(const QMap<QString, QString> &attributes, std::initializer_list<QStringView> prefixes)
+{
+    QList<int> numbers;
+    for (QStringView prefix : prefixes) {
+        for (int number : numberedKeys(attributes, prefix)) {
+            if (number > 0) {
+                numbers.append(number);
+            }
+        }
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
+}
 } // namespace
 
 QList<DownloadDescription> Content::downloadUrlDescriptions() const
@@ -186,6 +208,24 @@ QList<DownloadDescription> Content::downloadUrlDescriptions() const
         descriptions.append(downloadUrlDescription(number));
     }
     return descriptions;
+}
+
+QList<DownloadDescription> Content::downloadFiles() const
+{
+    QList<DownloadDescription> files;
+    for (int number : numbersInOrder(d->attributes, {u"downloadlink", u"downloadname"})) {
+        files.append(downloadUrlDescription(number));
+    }
+    return files;
+}
+
+QList<QUrl> Content::previewUrls() const
+{
+    QList<QUrl> urls;
+    for (int number : numbersInOrder(d->attributes, {u"previewpic"})) {
+        urls.append(Text::toUrl(previewPicture(QString::number(number))));
+    }
+    return urls;
 }
 
 HomePageEntry Content::homePageEntry(int number) const
@@ -210,6 +250,22 @@ QList<HomePageEntry> Content::homePageEntries()
         entries.append(homePageEntry(number));
     }
     return entries;
+}
+
+QList<HomePageEntry> Content::homePages() const
+{
+    QList<HomePageEntry> pages;
+    // The unnumbered first home page stands for number 1 unless "homepage1" is there too.
+    QList<int> numbers = numbersInOrder(d->attributes, {u"homepage"});
+    if (!attribute(QStringLiteral("homepage")).isEmpty() && !numbers.contains(1)) {
+        numbers.prepend(1);
+    }
+    for (int number : std::as_const(numbers)) {
+        if (number > 0) {
+            pages.append(homePageEntry(number));
+        }
+    }
+    return pages;
 }
 
 namespace

@@ -21,6 +21,10 @@ public:
     QString repository;
     unsigned int size = 0;
     QStringList tags;
+    QString md5Sum;
+    QString version;
+    QString packageType;
+    QString packageArch;
 };
 
 CALVIX_VALUE_TYPE_MEMBERS(DownloadDescription)
@@ -39,5 +43,9 @@ CALVIX_PROPERTY(DownloadDescription, QString, packageName, setPackageName)
 CALVIX_PROPERTY(DownloadDescription, QString, repository, setRepository)
 CALVIX_SCALAR_PROPERTY(DownloadDescription, unsigned int, size, setSize)
 CALVIX_PROPERTY(DownloadDescription, QStringList, tags, setTags)
+CALVIX_PROPERTY(DownloadDescription, QString, md5Sum, setMd5Sum)
+CALVIX_PROPERTY(DownloadDescription, QString, version, setVersion)
+CALVIX_PROPERTY(DownloadDescription, QString, packageType, setPackageType)
+CALVIX_PROPERTY(DownloadDescription, QString, packageArch, setPackageArch)
 
 } // namespace Calvix
