@@ -32,7 +32,65 @@ QDateTime utcWallTime(const QString &text)
     result.setTimeZone(QTimeZone::utc());
     return result;
 }
+
+// Two ASCII digits at i as a number, or -1.
+int twoDigits(QStringView text, qsizetype i)
+{
+    if (i + 2 > text.size() || !text.at(i).isDigit() || !text.at(i + 1).isDigit()) {
+        return -1;
+    }
+    return (text.at(i).unicode() - u'0') * 10 + (text.at(i + 1).unicode() - u'0');
+}
 } // namespace
+
+QDateTime Text::zonedInstant(const QString &text)
+{
+    constexpr qsizetype WallTimeLength = 19; // yyyy-MM-ddTHH:mm:ss
+    if (text.size() <= WallTimeLength) {
+        return {};
+    }
+    qsizetype i = WallTimeLength;
+    if (text.at(i) == u'.' || text.at(i) == u',') {
+        do {
+            ++i;
+        } while (i < text.size() && text.at(i).isDigit());
+    }
+    const QStringView zone = QStringView(text).mid(i);
+    qint64 offsetSeconds = 0;
+    if (zone == u"Z" || zone == u"z") {
+        offsetSeconds = 0;
+    } else if (!zone.isEmpty() && (zone.front() == u'+' || zone.front() == u'-')) {
+        const int hours = twoDigits(zone, 1);
+        int minutes = 0;
+        if (zone.size() == 6 && zone.at(3) == u':') {
+            minutes = twoDigits(zone, 4);
+        } else if (zone.size() == 5) {
+            minutes = twoDigits(zone, 3);
+        } else if (zone.size() != 3) {
+            return {};
+        }
+        if (hours < 0 || hours > 23 || minutes < 0 || minutes > 59) {
+            return {};
+        }
+        offsetSeconds = (zone.front() == u'-' ? -1 : 1) * (hours * 3600 + minutes * 60);
+    } else {
+        return {};
+    }
+    const QDateTime wallTime = utcWallTime(text.left(WallTimeLength));
+    return wallTime.isValid() ? wallTime.addSecs(-offsetSeconds).toUTC() : QDateTime();
+}
+
+QDateTime Text::contentDateTime(const QString &text)
+{
+    const QDateTime instant = zonedInstant(text);
+    return instant.isValid() ? instant : isoDateTimeToSeconds(text);
+}
+
+QDateTime Text::activityDateTime(const QString &text)
+{
+    const QDateTime instant = zonedInstant(text);
+    return instant.isValid() ? instant : isoDateTimeWithoutOffset(text);
+}
 
 QDateTime Text::isoDateTimeWithoutOffset(const QString &text)
 {

@@ -49,7 +49,7 @@ const ChildRule<Activity> activityChildren[] = {
     {u"firstname", personField<&Person::setFirstName>},
     {u"lastname", personField<&Person::setLastName>},
     // A positive offset is dropped and the time taken as local; "Z" and negative offsets are honoured.
-    {u"timestamp", text<&Activity::setTimestamp, &Text::isoDateTimeWithoutOffset>},
+    {u"timestamp", text<&Activity::setTimestamp, &Text::activityDateTime>},
     {u"message", text<&Activity::setMessage>},
     {u"link", text<&Activity::setLink, &Text::toUrl>},
 };

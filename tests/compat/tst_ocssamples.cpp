@@ -348,7 +348,7 @@ void contentRows()
     const QString download = u"http://www.collab.example/content/download.php?content="_s;
     const QStringList list1420{
         u"1420 | name | score 50 | downloads 5 | comments 0"_s,
-        u"  created 2007-11-01T22:28:24 | updated 2007-11-24T22:41:08"_s,
+        u"  created 2007-11-01T21:28:24Z | updated 2007-11-24T21:41:08Z"_s,
         u"  version 11122 | author Frank | summary "_s,
         u"  preview " + previewBase + u"1420-1.png | detail ",
         u"  icons  | videos 0"_s,
@@ -356,7 +356,7 @@ void contentRows()
     };
     const QStringList list1422Head{
         u"1422 | testy2 | score 50 | downloads 8 | comments 0"_s,
-        u"  created 2007-11-01T22:43:21 | updated 2007-11-01T22:45:20"_s,
+        u"  created 2007-11-01T21:43:21Z | updated 2007-11-01T21:45:20Z"_s,
     };
     const QStringList list1422MoreDownloads{
         u"  download 2 | free download | way 1 | Ubuntu  | price 0 | size 0 | " + download + u"1422&id=2 | package ",
@@ -386,7 +386,7 @@ void contentRows()
     const QStringList get100Head{
         u"meta 100 ok | total 1 | per page 1"_s,
         u"100 | GradE8 | score 67 | downloads 2 | comments 0"_s,
-        u"  created 2001-09-28T18:45:40 | updated 2001-09-28T18:45:40"_s,
+        u"  created 2001-09-28T16:45:40Z | updated 2001-09-28T16:45:40Z"_s,
         u"  version  | author Hans | summary this is a short summary"_s,
         u"  preview " + previewBase + u"100-1.jpg | detail " + detail100,
     };
@@ -554,9 +554,9 @@ void peopleRows()
     // The +02:00 offsets are dropped: the times stay as written.
     addSample<Activity>("Activity", "activity-list.xml",
         {u"meta 100 ok | total 2 | per page 10"_s,
-        u"42 | 2008-08-01T20:30:19Z | testy2 has updated: \"Extract And Compress\" | http://www.art-look.example/content/show.php?content=84206"_s,
+        u"42 | 2008-08-01T18:30:19Z | testy2 has updated: \"Extract And Compress\" | http://www.art-look.example/content/show.php?content=84206"_s,
         u"  person testy2 | Test | Te | http://www.collab.example/usermanager/nopic.png | attributes 0"_s,
-        u"43 | 2008-08-02T19:38:10Z | foobar2 has updated: \"Arezzo\" | http://www.art-look.example/content/show.php?content=84403"_s,
+        u"43 | 2008-08-02T17:38:10Z | foobar2 has updated: \"Arezzo\" | http://www.art-look.example/content/show.php?content=84403"_s,
         u"  person foobar2 | Foo | Bar | http://www.collab.example/usermanager/nopic.png | attributes 0"_s});
     addSample<Folder>("Folder", "message-folders.xml",
         {u"meta 100 ok | total 4 | per page 1"_s,

@@ -135,11 +135,21 @@ private Q_SLOTS:
         QTest::addColumn<QDateTime>("updated");
 
         const QDateTime nineFiftyEight(QDate(2009, 9, 8), QTime(9, 58, 52));
-        QTest::newRow("zone designator dropped, updated from created")
-            << u"<created>2009-09-08T09:58:52+02:00</created>"_s << nineFiftyEight << nineFiftyEight;
-        QTest::newRow("fraction and Z dropped")
+        const QDateTime nineFiftyEightUtc(QDate(2009, 9, 8), QTime(9, 58, 52), Qt::UTC);
+        QTest::newRow("offset honoured, updated from created")
+            << u"<created>2009-09-08T09:58:52+02:00</created>"_s << nineFiftyEightUtc.addSecs(-2 * 3600)
+            << nineFiftyEightUtc.addSecs(-2 * 3600);
+        QTest::newRow("fraction and Z, negative offset")
             << u"<created>2009-09-08T09:58:52.250Z</created><changed>2009-09-09T10:00:00-05:00</changed>"_s
-            << nineFiftyEight << QDateTime(QDate(2009, 9, 9), QTime(10, 0));
+            << nineFiftyEightUtc << QDateTime(QDate(2009, 9, 9), QTime(15, 0), Qt::UTC);
+        QTest::newRow("half-hour offsets, with and without colon")
+            << u"<created>2020-08-30T14:20:31+05:30</created><changed>2020-08-30T14:20:31+0530</changed>"_s
+            << QDateTime(QDate(2020, 8, 30), QTime(8, 50, 31), Qt::UTC)
+            << QDateTime(QDate(2020, 8, 30), QTime(8, 50, 31), Qt::UTC);
+        QTest::newRow("no zone: local time") << u"<created>2009-09-08T09:58:52</created>"_s << nineFiftyEight
+                                             << nineFiftyEight;
+        QTest::newRow("broken zone: as without one") << u"<created>2009-09-08T09:58:52+2</created>"_s
+                                                     << nineFiftyEight << nineFiftyEight;
         QTest::newRow("shorter text used whole") << u"<created>2009-09-08T09:58</created>"_s
                                                  << QDateTime(QDate(2009, 9, 8), QTime(9, 58))
                                                  << QDateTime(QDate(2009, 9, 8), QTime(9, 58));
@@ -149,7 +159,7 @@ private Q_SLOTS:
         QTest::newRow("neither") << u"<id>1</id>"_s << QDateTime() << QDateTime();
     }
 
-    // Dates are cut to the second and read as local time, whatever offset the server sent.
+    // Dates are cut to the second; a zone designator gives the instant, a text without one is local time.
     void dates()
     {
         QFETCH(QString, children);
@@ -159,7 +169,7 @@ private Q_SLOTS:
         QCOMPARE(content.created(), created);
         QCOMPARE(content.updated(), updated);
         if (created.isValid()) {
-            QCOMPARE(content.created().timeSpec(), Qt::LocalTime);
+            QCOMPARE(content.created().timeSpec(), created.timeSpec());
         }
     }
 

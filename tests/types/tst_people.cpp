@@ -149,7 +149,7 @@ private Q_SLOTS:
         const QDate day(2008, 8, 1);
         const QTime time(20, 30, 19);
         // The tests run in UTC, so an honoured +02:00 would show as 18:30:19.
-        QTest::newRow("positive offset dropped") << 0 << QDateTime(day, time, Qt::LocalTime);
+        QTest::newRow("positive offset honoured") << 0 << QDateTime(day, time, Qt::UTC).addSecs(-2 * 3600);
         QTest::newRow("negative offset honoured") << 1 << QDateTime(day.addDays(1), QTime(1, 30, 19), Qt::UTC);
         QTest::newRow("zulu") << 2 << QDateTime(day, time, Qt::UTC);
         QTest::newRow("no offset") << 3 << QDateTime(day, time, Qt::LocalTime);
