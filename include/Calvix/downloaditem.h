@@ -7,6 +7,7 @@
 
 #include <QSharedDataPointer>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 namespace Calvix
@@ -37,12 +38,33 @@ public:
     void setMimeType(const QString &mimeType);
     QString packageName() const;
     void setPackageName(const QString &packageName);
+    /// The repository of a package download ("packagerepository"; many servers send "repository").
     QString packageRepository() const;
     void setPackageRepository(const QString &packageRepository);
     QString gpgFingerprint() const;
     void setGpgFingerprint(const QString &gpgFingerprint);
     QString gpgSignature() const;
     void setGpgSignature(const QString &gpgSignature);
+    /// The MD5 sum of the file as hexadecimal text ("downloadmd5sum"), empty when the server gave none.
+    QString md5Sum() const;
+    /// Sets the MD5 sum text.
+    void setMd5Sum(const QString &md5Sum);
+    /// The version of the file ("download_version").
+    QString version() const;
+    /// Sets the file version.
+    void setVersion(const QString &version);
+    /// The package format, such as "appimage" ("download_package_type").
+    QString packageType() const;
+    /// Sets the package format.
+    void setPackageType(const QString &packageType);
+    /// The processor architecture the file is built for ("download_package_arch").
+    QString packageArch() const;
+    /// Sets the architecture.
+    void setPackageArch(const QString &packageArch);
+    /// The download's tags ("downloadtags", split at commas); empty when absent or empty.
+    QStringList tags() const;
+    /// Sets the tags.
+    void setTags(const QStringList &tags);
     /// The download-way number as the server sent it, also beyond the named values.
     DownloadDescription::Type type();
     void setType(DownloadDescription::Type type);

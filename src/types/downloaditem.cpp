@@ -14,6 +14,11 @@ public:
     QString gpgFingerprint;
     QString gpgSignature;
     DownloadDescription::Type type = DownloadDescription::FileDownload;
+    QString md5Sum;
+    QString version;
+    QString packageType;
+    QString packageArch;
+    QStringList tags;
 };
 
 CALVIX_VALUE_TYPE_MEMBERS(DownloadItem)
@@ -23,6 +28,11 @@ CALVIX_PROPERTY(DownloadItem, QString, packageName, setPackageName)
 CALVIX_PROPERTY(DownloadItem, QString, packageRepository, setPackageRepository)
 CALVIX_PROPERTY(DownloadItem, QString, gpgFingerprint, setGpgFingerprint)
 CALVIX_PROPERTY(DownloadItem, QString, gpgSignature, setGpgSignature)
+CALVIX_PROPERTY(DownloadItem, QString, md5Sum, setMd5Sum)
+CALVIX_PROPERTY(DownloadItem, QString, version, setVersion)
+CALVIX_PROPERTY(DownloadItem, QString, packageType, setPackageType)
+CALVIX_PROPERTY(DownloadItem, QString, packageArch, setPackageArch)
+CALVIX_PROPERTY(DownloadItem, QStringList, tags, setTags)
 
 DownloadDescription::Type DownloadItem::type()
 {
@@ -44,6 +54,20 @@ DownloadDescription::Type toDownloadType(const QString &text)
     return static_cast<DownloadDescription::Type>(Text::toInt(text));
 }
 
+QStringList nonEmptyTags(const QString &text)
+{
+    return text.isEmpty() ? QStringList() : Text::splitAtCommas(text);
+}
+
+// "repository" is what many servers send; "packagerepository" wins wherever it stands.
+void readRepository(Cursor<DownloadItem> &cursor)
+{
+    const QString repository = elementText(cursor.xml);
+    if (cursor.item.packageRepository().isEmpty()) {
+        cursor.item.setPackageRepository(repository);
+    }
+}
+
 const ChildRule<DownloadItem> downloadItemChildren[] = {
     {u"downloadlink", text<&DownloadItem::setUrl, &Text::toUrl>},
     {u"mimetype", text<&DownloadItem::setMimeType>},
@@ -52,6 +76,12 @@ const ChildRule<DownloadItem> downloadItemChildren[] = {
     {u"gpgfingerprint", text<&DownloadItem::setGpgFingerprint>},
     {u"gpgsignature", text<&DownloadItem::setGpgSignature>},
     {u"downloadway", text<&DownloadItem::setType, &toDownloadType>},
+    {u"repository", readRepository},
+    {u"downloadmd5sum", text<&DownloadItem::setMd5Sum>},
+    {u"download_version", text<&DownloadItem::setVersion>},
+    {u"download_package_type", text<&DownloadItem::setPackageType>},
+    {u"download_package_arch", text<&DownloadItem::setPackageArch>},
+    {u"downloadtags", text<&DownloadItem::setTags, &nonEmptyTags>},
 };
 // No end tag closes the item: every field up to the end of the reply counts, later ones overwriting.
 const ItemFormat<DownloadItem> downloadItemFormat{{u"content"}, downloadItemChildren, count(downloadItemChildren),

@@ -2,6 +2,7 @@
 // package details, downloads that have a link but no name, the unnumbered first home page,
 // empty elements and CDATA.
 #include "content.h"
+#include "downloaditem.h"
 #include "readertest.h"
 
 #include <QTest>
@@ -107,6 +108,42 @@ private Q_SLOTS:
                  QList<QUrl>({QUrl(u"https://images.example.org/cache/770x540/1601-1.png"_s),
                               QUrl(u"https://images.example.org/cache/770x540/1601-3.png"_s),
                               QUrl(u"https://images.example.org/cache/770x540/1601-11.png"_s)}));
+    }
+
+    void downloadItemDetails()
+    {
+        const QString xml = fixture(u"store-download.xml"_s);
+        QVERIFY(!xml.isNull());
+        DownloadItem item = DownloadItem::Parser().parse(xml);
+        QCOMPARE(item.url(), QUrl(u"https://files.example.org/api/files/download/id/1604/aurora-4.tar.xz"_s));
+        QCOMPARE(item.md5Sum(), u"8f2c6a3d9b0e4f1a7c5d2e6b9a0f3c4d"_s);
+        QCOMPARE(item.version(), u"2.4"_s);
+        QCOMPARE(item.packageType(), u"appimage"_s);
+        QCOMPARE(item.packageArch(), u"x86-64"_s);
+        QCOMPARE(item.tags(), QStringList({u"data##mimetype=application/x-xz"_s, u"file##version=2.4"_s}));
+        QCOMPARE(item.packageRepository(), u"https://repo.example.org/aurora"_s);
+    }
+
+    void downloadItemRepository_data()
+    {
+        QTest::addColumn<QString>("children");
+        QTest::addColumn<QString>("repository");
+        QTest::newRow("only repository") << u"<repository>r</repository>"_s << u"r"_s;
+        QTest::newRow("packagerepository first") << u"<packagerepository>p</packagerepository><repository>r</repository>"_s
+                                                 << u"p"_s;
+        QTest::newRow("packagerepository last") << u"<repository>r</repository><packagerepository>p</packagerepository>"_s
+                                                << u"p"_s;
+        QTest::newRow("neither, empty tags") << u"<downloadtags></downloadtags>"_s << QString();
+    }
+
+    void downloadItemRepository()
+    {
+        QFETCH(QString, children);
+        DownloadItem item = DownloadItem::Parser().parse(CalvixTest::ocsReply(u"<content>"_s + children + u"</content>"_s));
+        QTEST(item.packageRepository(), "repository");
+        if (children.contains(u"downloadtags"_s)) {
+            QVERIFY(item.tags().isEmpty());
+        }
     }
 
     void cdataDescriptionKeepsMarkup()
