@@ -65,7 +65,7 @@ inline QDateTime isoDateTimeToSeconds(const QString &text)
     return QDateTime::fromString(text.left(19), Qt::ISODate);
 }
 /// Drops a "+hh:mm" style suffix before reading.
-CALVIX_AUTOTEST_EXPORT QDateTime isoDateTimeWithoutOffset(const QString &text);
+QDateTime isoDateTimeWithoutOffset(const QString &text);
 inline QDate isoDate(const QString &text)
 {
     return QDate::fromString(text, Qt::ISODate);
@@ -80,7 +80,7 @@ inline QDate isoDateWithoutOffset(const QString &text)
 namespace Utils
 {
 /// OCS date-time text to the UTC instant it denotes; an offset "+hh:mm", "-hh:mm" or "+hhmm" is honoured.
-CALVIX_AUTOTEST_EXPORT QDateTime parseIsoDateTime(const QString &text);
+QDateTime parseIsoDateTime(const QString &text);
 } // namespace Utils
 } // namespace Calvix
 
