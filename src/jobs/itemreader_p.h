@@ -153,7 +153,7 @@ struct SetterTraits<void (C::*)(A...)> {
 
 /// The element's text as QXmlStreamReader::readElementText() reads it, but allocated to its size:
 /// most texts are one piece, and the reader's own result keeps room to grow that an item keeps too.
-CALVIX_AUTOTEST_EXPORT QString elementText(QXmlStreamReader &xml);
+QString elementText(QXmlStreamReader &xml);
 
 /// The usual rule: the child's text, converted, handed to a setter.
 template<auto Setter, auto Convert = &Text::asIs, typename T = typename SetterTraits<decltype(Setter)>::Class>
@@ -174,7 +174,7 @@ void append(Cursor<T> &cursor)
 
 /// The name as a QString that shares its characters with equal names read before on this thread:
 /// replies repeat the same child names in every item, so keys cost no allocation and no memory each.
-CALVIX_AUTOTEST_EXPORT QString sharedName(QStringView name);
+QString sharedName(QStringView name);
 
 /// Reads an unknown child as text into the item's attribute map under its local name.
 template<auto Adder, typename T = typename SetterTraits<decltype(Adder)>::Class>

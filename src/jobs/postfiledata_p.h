@@ -19,7 +19,7 @@ class PostFileDataPrivate;
  * Builds a multipart/form-data body and the request that sends it. The body is closed by the
  * first request() or data(); parts added later still land after the closing delimiter.
  */
-class CALVIX_AUTOTEST_EXPORT PostFileData
+class PostFileData
 {
 public:
     explicit PostFileData(const QUrl &url);

@@ -73,7 +73,7 @@ CALVIX_AUTOTEST_EXPORT QDateTime contentDateTime(const QString &text);
 /// Activity timestamps: the instant when the text carries a zone, else the text as local time.
 CALVIX_AUTOTEST_EXPORT QDateTime activityDateTime(const QString &text);
 /// Drops a "+hh:mm" style suffix before reading.
-CALVIX_AUTOTEST_EXPORT QDateTime isoDateTimeWithoutOffset(const QString &text);
+QDateTime isoDateTimeWithoutOffset(const QString &text);
 inline QDate isoDate(const QString &text)
 {
     return QDate::fromString(text, Qt::ISODate);
@@ -88,7 +88,7 @@ inline QDate isoDateWithoutOffset(const QString &text)
 namespace Utils
 {
 /// OCS date-time text to the UTC instant it denotes; an offset "+hh:mm", "-hh:mm" or "+hhmm" is honoured.
-CALVIX_AUTOTEST_EXPORT QDateTime parseIsoDateTime(const QString &text);
+QDateTime parseIsoDateTime(const QString &text);
 } // namespace Utils
 } // namespace Calvix
 

@@ -20,7 +20,7 @@ namespace Calvix
  * The built-in platform: one network access manager per thread, credentials in memory
  * for the life of the object, one default provider file, every provider enabled, always ready.
  */
-class CALVIX_AUTOTEST_EXPORT QtPlatformDependent : public PlatformDependentV3
+class QtPlatformDependent : public PlatformDependentV3
 {
 public:
     QtPlatformDependent();
@@ -57,7 +57,7 @@ private:
 };
 
 /// The platform plug-in "calvix_brask" when one is installed and allowed, else the built-in one.
-CALVIX_AUTOTEST_EXPORT PlatformDependent *loadPlatformDependent(const ProviderManager::ProviderFlags &flags);
+PlatformDependent *loadPlatformDependent(const ProviderManager::ProviderFlags &flags);
 
 } // namespace Calvix
 

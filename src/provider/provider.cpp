@@ -1,4 +1,5 @@
 #include "provider.h"
+#include "calvixconfig_p.h"
 #include "calvixdebug_p.h"
 #include "config.h"
 #include "itemjob.h"
@@ -167,7 +168,7 @@ QNetworkRequest Provider::createRequest(const QUrl &url)
     // Composed anew each time so that a later change of application name or version applies.
     QString agent = QCoreApplication::instance()
         ? QStringLiteral("%1/%2").arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion())
-        : QStringLiteral("Calvix/%1").arg(QStringLiteral("6.2.0"));
+        : QStringLiteral("Calvix/" CALVIX_VERSION_STRING);
     if (!d->additionalAgentInformation.isEmpty()) {
         agent = QStringLiteral("%1 (+%2)").arg(agent, d->additionalAgentInformation);
     }

@@ -44,7 +44,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"calvix-demo-server"_s);
-    QCoreApplication::setApplicationVersion(u"6.2.0"_s);
+    QCoreApplication::setApplicationVersion(QStringLiteral(CALVIX_DEMO_SERVER_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
