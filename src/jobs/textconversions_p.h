@@ -66,12 +66,12 @@ inline QDateTime isoDateTimeToSeconds(const QString &text)
 }
 /// The instant of a date-time text that ends in a zone designator ("Z", "+hh:mm", "-hh:mm", "+hhmm",
 /// "+hh"; a fraction of a second before it is allowed), in UTC; null when the text has no designator.
-CALVIX_AUTOTEST_EXPORT QDateTime zonedInstant(const QString &text);
+QDateTime zonedInstant(const QString &text);
 /// Dates of content items: the instant when the text carries a zone, else the first 19 characters
 /// as local time, as servers that send no zone have always been read.
-CALVIX_AUTOTEST_EXPORT QDateTime contentDateTime(const QString &text);
+QDateTime contentDateTime(const QString &text);
 /// Activity timestamps: the instant when the text carries a zone, else the text as local time.
-CALVIX_AUTOTEST_EXPORT QDateTime activityDateTime(const QString &text);
+QDateTime activityDateTime(const QString &text);
 /// Drops a "+hh:mm" style suffix before reading.
 QDateTime isoDateTimeWithoutOffset(const QString &text);
 inline QDate isoDate(const QString &text)
