@@ -36,55 +36,85 @@ public:
     };
 
     Achievement();
+    /// Shares the record of other; the first change to either copy detaches it.
     Achievement(const Achievement &other);
+    /// Takes over the record of other, which may then only be assigned to or destroyed.
     Achievement(Achievement &&other) noexcept;
+    /// Shares the record of other.
     Achievement &operator=(const Achievement &other);
+    /// Swaps records with other.
     Achievement &operator=(Achievement &&other) noexcept
     {
         swap(other);
         return *this;
     }
     ~Achievement();
+    /// Swaps the records of this object and other; never fails.
     void swap(Achievement &other) noexcept { d.swap(other.d); }
 
+    /// The id, read from the "id" element.
     QString id() const;
+    /// Sets id().
     void setId(const QString &id);
+    /// The content id.
     QString contentId() const;
+    /// Sets contentId().
     void setContentId(const QString &contentId);
+    /// The name, read from the "name" element.
     QString name() const;
+    /// Sets name().
     void setName(const QString &name);
+    /// The description, read from the "description" element.
     QString description() const;
+    /// Sets description().
     void setDescription(const QString &description);
     /// How to reach the achievement.
     QString explanation() const;
+    /// Sets explanation().
     void setExplanation(const QString &explanation);
+    /// The points, read from the "points" element.
     int points() const;
+    /// Sets points().
     void setPoints(int points);
+    /// The image, read from the "image" element.
     QUrl image() const;
+    /// Sets image().
     void setImage(const QUrl &image);
 
     /// Ids of the achievements this one depends on.
     QStringList dependencies() const;
+    /// Sets dependencies().
     void setDependencies(const QStringList &dependencies);
+    /// Appends dependency; duplicates are kept.
     void addDependency(const QString &dependency);
     /// Removes the first entry equal to dependency.
     void removeDependency(const QString &dependency);
 
+    /// The visibility, read from the "visibility" element.
     Visibility visibility() const;
+    /// Sets visibility().
     void setVisibility(Visibility visibility);
+    /// The type, read from the "type" element.
     Type type() const;
+    /// Sets type().
     void setType(Type type);
 
+    /// The options, read from the "options" element.
     QStringList options() const;
+    /// Sets options().
     void setOptions(const QStringList &options);
+    /// Appends option; duplicates are kept.
     void addOption(const QString &option);
     /// Removes the first entry equal to option.
     void removeOption(const QString &option);
 
+    /// The steps, read from the "steps" element.
     int steps() const;
+    /// Sets steps().
     void setSteps(int steps);
     /// Stored as given; the reader produces the kind that type() calls for.
     QVariant progress() const;
+    /// Sets progress().
     void setProgress(const QVariant &progress);
 
     /// True when the id is not empty.

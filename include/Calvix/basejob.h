@@ -37,23 +37,36 @@ class CALVIX_EXPORT BaseJob : public QObject
 {
     Q_OBJECT
 public:
+    /// A job that will send its request through internals, which must outlive it and be non-null
+    /// when the job is started. Jobs have no QObject parent.
     explicit BaseJob(PlatformDependent *internals);
     ~BaseJob() override;
 
     /// Copy of the outcome; meaningful from the finished() handler on.
     Metadata metadata() const;
+    /// True once abort() was called.
     bool isAborted() const;
 
 Q_SIGNALS:
+    /**
+     * Emitted exactly once when the reply was read, failed or was cancelled; job is this job.
+     * Read metadata() and the typed result here. The job deletes itself after the handler
+     * returns to the event loop, so do not keep the pointer and do not delete the job.
+     */
     void finished(Calvix::BaseJob *job);
 
 public Q_SLOTS:
-    /// Schedules the request; never sends synchronously. A second call does nothing.
+    /// Schedules the request for the next event-loop pass; never sends or fails synchronously, so
+    /// connecting to finished() right after start() is still in time. A second call does nothing.
+    /// Start a job in the thread whose event loop runs it.
     void start();
-    /// Cancels the request; emits finished() only if a running reply reports back.
+    /// Cancels the request and schedules the job's deletion. Before the request was sent, nothing is
+    /// sent and finished() never comes; a running reply that reports back emits finished() with NoError.
     void abort();
 
 protected Q_SLOTS:
+    /// Completes the job when its reply finished: classifies the outcome, calls parse() on success,
+    /// emits finished() and schedules the deletion of the reply and the job.
     void dataFinished();
 
 protected:
@@ -61,7 +74,9 @@ protected:
     virtual QNetworkReply *executeRequest() = 0;
     /// Reads the reply body and stores its metadata with setMetadata().
     virtual void parse(const QString &xml) = 0;
+    /// Replaces the job's metadata; the readers of subclasses call it from parse().
     void setMetadata(const Metadata &data) const;
+    /// The platform the job sends through, for subclasses' executeRequest().
     PlatformDependent *internals();
 
 private Q_SLOTS:

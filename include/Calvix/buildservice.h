@@ -20,25 +20,37 @@ public:
     class Parser;
 
     BuildService();
+    /// Shares the record of other; the first change to either copy detaches it.
     BuildService(const BuildService &other);
+    /// Takes over the record of other, which may then only be assigned to or destroyed.
     BuildService(BuildService &&other) noexcept;
+    /// Shares the record of other.
     BuildService &operator=(const BuildService &other);
+    /// Swaps records with other.
     BuildService &operator=(BuildService &&other) noexcept
     {
         swap(other);
         return *this;
     }
     ~BuildService();
+    /// Swaps the records of this object and other; never fails.
     void swap(BuildService &other) noexcept { d.swap(other.d); }
 
+    /// The id.
     QString id() const;
+    /// Sets id().
     void setId(const QString &id);
+    /// The name.
     QString name() const;
+    /// Sets name().
     void setName(const QString &name);
     /// Where an account on the service can be registered.
     QString url() const;
+    /// Sets url().
     void setUrl(const QString &url);
+    /// The targets.
     QList<Target> targets() const;
+    /// Appends target; there is no way to remove one.
     void addTarget(const Target &target);
 
     /// True when the id is not empty.

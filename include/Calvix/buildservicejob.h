@@ -18,38 +18,61 @@ public:
     class Parser;
 
     BuildServiceJob();
+    /// Shares the record of other; the first change to either copy detaches it.
     BuildServiceJob(const BuildServiceJob &other);
+    /// Takes over the record of other, which may then only be assigned to or destroyed.
     BuildServiceJob(BuildServiceJob &&other) noexcept;
+    /// Shares the record of other.
     BuildServiceJob &operator=(const BuildServiceJob &other);
+    /// Swaps records with other.
     BuildServiceJob &operator=(BuildServiceJob &&other) noexcept
     {
         swap(other);
         return *this;
     }
     ~BuildServiceJob();
+    /// Swaps the records of this object and other; never fails.
     void swap(BuildServiceJob &other) noexcept { d.swap(other.d); }
 
+    /// The id.
     QString id() const;
+    /// Sets id().
     void setId(const QString &id);
+    /// The name.
     QString name() const;
+    /// Sets name().
     void setName(const QString &name);
     /// The server's status code: 1 running, 2 completed, 3 failed; read through the predicates.
     void setStatus(int status);
+    /// The is running.
     bool isRunning() const;
+    /// The is completed.
     bool isCompleted() const;
+    /// The is failed.
     bool isFailed() const;
     /// From 0 to 1; servers send it in single precision.
     double progress() const;
+    /// Sets progress().
     void setProgress(double progress);
+    /// The project id.
     QString projectId() const;
+    /// Sets projectId().
     void setProjectId(const QString &projectId);
+    /// The target.
     QString target() const;
+    /// Sets target().
     void setTarget(const QString &target);
+    /// The build service id.
     QString buildServiceId() const;
+    /// Sets buildServiceId().
     void setBuildServiceId(const QString &buildServiceId);
+    /// The url.
     QString url() const;
+    /// Sets url().
     void setUrl(const QString &url);
+    /// The message.
     QString message() const;
+    /// Sets message().
     void setMessage(const QString &message);
 
     /// True when the id is not empty.

@@ -29,33 +29,53 @@ public:
     };
 
     Comment();
+    /// Shares the record of other; the first change to either copy detaches it.
     Comment(const Comment &other);
+    /// Takes over the record of other, which may then only be assigned to or destroyed.
     Comment(Comment &&other) noexcept;
+    /// Shares the record of other.
     Comment &operator=(const Comment &other);
+    /// Swaps records with other.
     Comment &operator=(Comment &&other) noexcept
     {
         swap(other);
         return *this;
     }
     ~Comment();
+    /// Swaps the records of this object and other; never fails.
     void swap(Comment &other) noexcept { d.swap(other.d); }
 
+    /// The id, read from the "id" element.
     QString id() const;
+    /// Sets id().
     void setId(const QString &id);
+    /// The subject, read from the "subject" element.
     QString subject() const;
+    /// Sets subject().
     void setSubject(const QString &subject);
+    /// The text, read from the "text" element.
     QString text() const;
+    /// Sets text().
     void setText(const QString &text);
     /// The number of replies the server reports, which need not match children().
     int childCount() const;
+    /// Sets childCount().
     void setChildCount(int count);
+    /// The user, read from the "user" element.
     QString user() const;
+    /// Sets user().
     void setUser(const QString &user);
+    /// The date, read from the "date" element.
     QDateTime date() const;
+    /// Sets date().
     void setDate(const QDateTime &date);
+    /// The score, read from the "score" element.
     int score() const;
+    /// Sets score().
     void setScore(int score);
+    /// The children.
     QList<Comment> children() const;
+    /// Sets children().
     void setChildren(QList<Comment> children);
     /// True when the id is not empty.
     bool isValid() const;

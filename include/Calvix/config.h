@@ -18,28 +18,41 @@ public:
     class Parser;
 
     Config();
+    /// Shares the record of other; the first change to either copy detaches it.
     Config(const Config &other);
+    /// Takes over the record of other, which may then only be assigned to or destroyed.
     Config(Config &&other) noexcept;
+    /// Shares the record of other.
     Config &operator=(const Config &other);
+    /// Swaps records with other.
     Config &operator=(Config &&other) noexcept
     {
         swap(other);
         return *this;
     }
     ~Config();
+    /// Swaps the records of this object and other; never fails.
     void swap(Config &other) noexcept { d.swap(other.d); }
 
     /// Protocol version the server speaks.
     QString version() const;
+    /// Sets version().
     void setVersion(const QString &version);
+    /// The website.
     QString website() const;
+    /// Sets website().
     void setWebsite(const QString &website);
+    /// The host.
     QString host() const;
+    /// Sets host().
     void setHost(const QString &host);
+    /// The contact.
     QString contact() const;
+    /// Sets contact().
     void setContact(const QString &contact);
     /// Whether the server offers the protocol over TLS.
     bool ssl() const;
+    /// Sets ssl().
     void setSsl(bool ssl);
     /// True when the version is not empty.
     bool isValid() const;

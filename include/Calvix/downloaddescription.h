@@ -24,50 +24,81 @@ public:
     };
 
     DownloadDescription();
+    /// Shares the record of other; the first change to either copy detaches it.
     DownloadDescription(const DownloadDescription &other);
+    /// Takes over the record of other, which may then only be assigned to or destroyed.
     DownloadDescription(DownloadDescription &&other) noexcept;
+    /// Shares the record of other.
     DownloadDescription &operator=(const DownloadDescription &other);
+    /// Swaps records with other.
     DownloadDescription &operator=(DownloadDescription &&other) noexcept
     {
         swap(other);
         return *this;
     }
     ~DownloadDescription();
+    /// Swaps the records of this object and other; never fails.
     void swap(DownloadDescription &other) noexcept { d.swap(other.d); }
 
     /// The download's number within its content item.
     int id() const;
+    /// Sets id().
     void setId(int id);
+    /// The type.
     Type type() const;
+    /// Sets type().
     void setType(Type type);
+    /// The has price.
     bool hasPrice() const;
+    /// Sets hasPrice().
     void setHasPrice(bool hasPrice);
+    /// The category.
     QString category() const;
+    /// Sets category().
     void setCategory(const QString &category);
+    /// The name.
     QString name() const;
+    /// Sets name().
     void setName(const QString &name);
     /// The link as the server sent it.
     QString link() const;
+    /// Sets link().
     void setLink(const QString &link);
     /// The distribution the download is meant for.
     QString distributionType() const;
+    /// Sets distributionType().
     void setDistributionType(const QString &distributionType);
+    /// The price reason.
     QString priceReason() const;
+    /// Sets priceReason().
     void setPriceReason(const QString &priceReason);
+    /// The price amount.
     QString priceAmount() const;
+    /// Sets priceAmount().
     void setPriceAmount(const QString &priceAmount);
+    /// The gpg fingerprint.
     QString gpgFingerprint() const;
+    /// Sets gpgFingerprint().
     void setGpgFingerprint(const QString &gpgFingerprint);
+    /// The gpg signature.
     QString gpgSignature() const;
+    /// Sets gpgSignature().
     void setGpgSignature(const QString &gpgSignature);
+    /// The package name.
     QString packageName() const;
+    /// Sets packageName().
     void setPackageName(const QString &packageName);
+    /// The repository.
     QString repository() const;
+    /// Sets repository().
     void setRepository(const QString &repository);
     /// Size as the server states it.
     unsigned int size() const;
+    /// Sets size().
     void setSize(unsigned int size);
+    /// The tags.
     QStringList tags() const;
+    /// Sets tags().
     void setTags(const QStringList &tags);
 
 private:

@@ -20,31 +20,49 @@ public:
     class Parser;
 
     DownloadItem();
+    /// Shares the record of other; the first change to either copy detaches it.
     DownloadItem(const DownloadItem &other);
+    /// Takes over the record of other, which may then only be assigned to or destroyed.
     DownloadItem(DownloadItem &&other) noexcept;
+    /// Shares the record of other.
     DownloadItem &operator=(const DownloadItem &other);
+    /// Swaps records with other.
     DownloadItem &operator=(DownloadItem &&other) noexcept
     {
         swap(other);
         return *this;
     }
     ~DownloadItem();
+    /// Swaps the records of this object and other; never fails.
     void swap(DownloadItem &other) noexcept { d.swap(other.d); }
 
+    /// The url, read from the "downloadlink" element.
     QUrl url() const;
+    /// Sets url().
     void setUrl(const QUrl &url);
+    /// The mime type, read from the "mimetype" element.
     QString mimeType() const;
+    /// Sets mimeType().
     void setMimeType(const QString &mimeType);
+    /// The package name, read from the "packagename" element.
     QString packageName() const;
+    /// Sets packageName().
     void setPackageName(const QString &packageName);
+    /// The package repository, read from the "packagerepository" element.
     QString packageRepository() const;
+    /// Sets packageRepository().
     void setPackageRepository(const QString &packageRepository);
+    /// The gpg fingerprint, read from the "gpgfingerprint" element.
     QString gpgFingerprint() const;
+    /// Sets gpgFingerprint().
     void setGpgFingerprint(const QString &gpgFingerprint);
+    /// The gpg signature, read from the "gpgsignature" element.
     QString gpgSignature() const;
+    /// Sets gpgSignature().
     void setGpgSignature(const QString &gpgSignature);
     /// The download-way number as the server sent it, also beyond the named values.
     DownloadDescription::Type type();
+    /// Sets type().
     void setType(DownloadDescription::Type type);
 
 private:

@@ -12,10 +12,12 @@ class CALVIX_EXPORT GetJob : public BaseJob
 {
     Q_OBJECT
 public:
+    /// A job that sends request, unchanged, through the platform's get().
     GetJob(PlatformDependent *internals, const QNetworkRequest &request);
     ~GetJob() override;
 
 protected:
+    /// Sends the request with PlatformDependent::get().
     QNetworkReply *executeRequest() override;
 
 private:

@@ -15,22 +15,33 @@ class CALVIX_EXPORT Icon
 {
 public:
     Icon();
+    /// Shares the record of other; the first change to either copy detaches it.
     Icon(const Icon &other);
+    /// Takes over the record of other, which may then only be assigned to or destroyed.
     Icon(Icon &&other) noexcept;
+    /// Shares the record of other.
     Icon &operator=(const Icon &other);
+    /// Swaps records with other.
     Icon &operator=(Icon &&other) noexcept
     {
         swap(other);
         return *this;
     }
     ~Icon();
+    /// Swaps the records of this object and other; never fails.
     void swap(Icon &other) noexcept { d.swap(other.d); }
 
+    /// The url.
     QUrl url() const;
+    /// Sets url().
     void setUrl(const QUrl &url);
+    /// The width.
     unsigned int width() const;
+    /// Sets width().
     void setWidth(unsigned int width);
+    /// The height.
     unsigned int height() const;
+    /// Sets height().
     void setHeight(unsigned int height);
 
 private:

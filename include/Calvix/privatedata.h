@@ -20,15 +20,20 @@ public:
     class Parser;
 
     PrivateData();
+    /// Shares the record of other; the first change to either copy detaches it.
     PrivateData(const PrivateData &other);
+    /// Takes over the record of other, which may then only be assigned to or destroyed.
     PrivateData(PrivateData &&other) noexcept;
+    /// Shares the record of other.
     PrivateData &operator=(const PrivateData &other);
+    /// Swaps records with other.
     PrivateData &operator=(PrivateData &&other) noexcept
     {
         swap(other);
         return *this;
     }
     ~PrivateData();
+    /// Swaps the records of this object and other; never fails.
     void swap(PrivateData &other) noexcept { d.swap(other.d); }
 
     /// Stores value under key and stamps the key with the current local time.

@@ -18,22 +18,33 @@ public:
     class Parser;
 
     PublisherField();
+    /// Shares the record of other; the first change to either copy detaches it.
     PublisherField(const PublisherField &other);
+    /// Takes over the record of other, which may then only be assigned to or destroyed.
     PublisherField(PublisherField &&other) noexcept;
+    /// Shares the record of other.
     PublisherField &operator=(const PublisherField &other);
+    /// Swaps records with other.
     PublisherField &operator=(PublisherField &&other) noexcept
     {
         swap(other);
         return *this;
     }
     ~PublisherField();
+    /// Swaps the records of this object and other; never fails.
     void swap(PublisherField &other) noexcept { d.swap(other.d); }
 
+    /// The name, read from the "name" element.
     QString name() const;
+    /// Sets name().
     void setName(const QString &name);
+    /// The type, read from the "type" element.
     QString type() const;
+    /// Sets type().
     void setType(const QString &type);
+    /// The data, read from the "data" element.
     QString data() const;
+    /// Sets data().
     void setData(const QString &data);
 
     /// Always true: a field without any text is still a field.

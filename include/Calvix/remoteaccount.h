@@ -18,29 +18,45 @@ public:
     class Parser;
 
     RemoteAccount();
+    /// Shares the record of other; the first change to either copy detaches it.
     RemoteAccount(const RemoteAccount &other);
+    /// Takes over the record of other, which may then only be assigned to or destroyed.
     RemoteAccount(RemoteAccount &&other) noexcept;
+    /// Shares the record of other.
     RemoteAccount &operator=(const RemoteAccount &other);
+    /// Swaps records with other.
     RemoteAccount &operator=(RemoteAccount &&other) noexcept
     {
         swap(other);
         return *this;
     }
     ~RemoteAccount();
+    /// Swaps the records of this object and other; never fails.
     void swap(RemoteAccount &other) noexcept { d.swap(other.d); }
 
+    /// The id.
     QString id() const;
+    /// Sets id().
     void setId(const QString &id);
+    /// The type.
     QString type() const;
+    /// Sets type().
     void setType(const QString &type);
     /// The id of the service the account is on ("typeid" on the wire).
     QString remoteServiceId() const;
+    /// Sets remoteServiceId().
     void setRemoteServiceId(const QString &remoteServiceId);
+    /// The data.
     QString data() const;
+    /// Sets data().
     void setData(const QString &data);
+    /// The login.
     QString login() const;
+    /// Sets login().
     void setLogin(const QString &login);
+    /// The password.
     QString password() const;
+    /// Sets password().
     void setPassword(const QString &password);
 
     /// True when the id is not empty.
