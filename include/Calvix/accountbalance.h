@@ -38,7 +38,7 @@ public:
     QString balance() const;
     /// Sets balance().
     void setBalance(const QString &balance);
-    /// The currency.
+    /// The currency of balance().
     QString currency() const;
     /// Sets currency().
     void setCurrency(const QString &currency);

@@ -56,7 +56,7 @@ public:
     QString id() const;
     /// Sets id().
     void setId(const QString &id);
-    /// The content id.
+    /// The id of the content item the achievement belongs to.
     QString contentId() const;
     /// Sets contentId().
     void setContentId(const QString &contentId);

@@ -41,11 +41,11 @@ public:
     QString id() const;
     /// Sets id().
     void setId(const QString &id);
-    /// The associated person.
+    /// The person the activity is about (id, name and avatar only).
     Person associatedPerson() const;
     /// Sets associatedPerson().
     void setAssociatedPerson(const Person &person);
-    /// The timestamp.
+    /// When the activity happened.
     QDateTime timestamp() const;
     /// Sets timestamp().
     void setTimestamp(const QDateTime &timestamp);

@@ -36,11 +36,11 @@ public:
     /// Swaps the records of this object and other; never fails.
     void swap(BuildService &other) noexcept { d.swap(other.d); }
 
-    /// The id.
+    /// The build service's id.
     QString id() const;
     /// Sets id().
     void setId(const QString &id);
-    /// The name.
+    /// The build service's name.
     QString name() const;
     /// Sets name().
     void setName(const QString &name);
@@ -48,7 +48,7 @@ public:
     QString url() const;
     /// Sets url().
     void setUrl(const QString &url);
-    /// The targets.
+    /// The targets the service builds for.
     QList<Target> targets() const;
     /// Appends target; there is no way to remove one.
     void addTarget(const Target &target);

@@ -34,43 +34,43 @@ public:
     /// Swaps the records of this object and other; never fails.
     void swap(BuildServiceJob &other) noexcept { d.swap(other.d); }
 
-    /// The id.
+    /// The build job's id on the server.
     QString id() const;
     /// Sets id().
     void setId(const QString &id);
-    /// The name.
+    /// The build job's name.
     QString name() const;
     /// Sets name().
     void setName(const QString &name);
     /// The server's status code: 1 running, 2 completed, 3 failed; read through the predicates.
     void setStatus(int status);
-    /// The is running.
+    /// True while the server reports the build as running (status 1).
     bool isRunning() const;
-    /// The is completed.
+    /// True when the server reports the build as completed (status 2).
     bool isCompleted() const;
-    /// The is failed.
+    /// True when the server reports the build as failed (status 3).
     bool isFailed() const;
     /// From 0 to 1; servers send it in single precision.
     double progress() const;
     /// Sets progress().
     void setProgress(double progress);
-    /// The project id.
+    /// The id of the project being built.
     QString projectId() const;
     /// Sets projectId().
     void setProjectId(const QString &projectId);
-    /// The target.
+    /// The id of the target built for.
     QString target() const;
     /// Sets target().
     void setTarget(const QString &target);
-    /// The build service id.
+    /// The id of the build service that runs the job.
     QString buildServiceId() const;
     /// Sets buildServiceId().
     void setBuildServiceId(const QString &buildServiceId);
-    /// The url.
+    /// Where the build result can be fetched, as the server wrote it.
     QString url() const;
     /// Sets url().
     void setUrl(const QString &url);
-    /// The message.
+    /// The server's message about the job.
     QString message() const;
     /// Sets message().
     void setMessage(const QString &message);

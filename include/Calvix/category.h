@@ -34,15 +34,15 @@ public:
     /// Swaps the records of this object and other; never fails.
     void swap(Category &other) noexcept { d.swap(other.d); }
 
-    /// The id.
+    /// The category's id, used in searches.
     QString id() const;
     /// Sets id().
     void setId(const QString &id);
-    /// The name.
+    /// The category's name.
     QString name() const;
     /// Sets name().
     void setName(const QString &name);
-    /// The display name.
+    /// The name to show to users; may be empty on older servers.
     QString displayName() const;
     /// Sets displayName().
     void setDisplayName(const QString &name);

@@ -73,7 +73,7 @@ public:
     int score() const;
     /// Sets score().
     void setScore(int score);
-    /// The children.
+    /// The replies to this comment, each with its own replies.
     QList<Comment> children() const;
     /// Sets children().
     void setChildren(QList<Comment> children);

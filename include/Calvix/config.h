@@ -38,15 +38,15 @@ public:
     QString version() const;
     /// Sets version().
     void setVersion(const QString &version);
-    /// The website.
+    /// The server's web site.
     QString website() const;
     /// Sets website().
     void setWebsite(const QString &website);
-    /// The host.
+    /// The host the server runs on.
     QString host() const;
     /// Sets host().
     void setHost(const QString &host);
-    /// The contact.
+    /// How to contact the server's operators.
     QString contact() const;
     /// Sets contact().
     void setContact(const QString &contact);

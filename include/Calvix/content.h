@@ -77,7 +77,7 @@ public:
     QDateTime updated() const;
     /// Sets updated().
     void setUpdated(const QDateTime &updated);
-    /// The icons.
+    /// The item's icons in the sizes the server offers.
     QList<Icon> icons() const;
     /// Detaches a shared object before reading.
     QList<Icon> icons();
@@ -102,17 +102,17 @@ public:
     /// True when the id is not empty.
     bool isValid() const;
 
-    /// The summary.
+    /// The short description ("summary" attribute).
     QString summary() const;
-    /// The description.
+    /// The long description ("description" attribute).
     QString description() const;
-    /// The detailpage.
+    /// The item's page on the server's web site ("detailpage" attribute).
     QUrl detailpage() const;
-    /// The changelog.
+    /// The change log ("changelog" attribute).
     QString changelog() const;
-    /// The depend.
+    /// What the item depends on, as text ("depend" attribute).
     QString depend() const;
-    /// The version.
+    /// The item's version ("version" attribute).
     QString version() const;
     /// The id of the person who published the item ("personid").
     QString author() const;

@@ -44,19 +44,19 @@ public:
     int id() const;
     /// Sets id().
     void setId(int id);
-    /// The type.
+    /// Whether the download is a link, a package or anything else.
     Type type() const;
     /// Sets type().
     void setType(Type type);
-    /// The has price.
+    /// True when the download must be paid for; see priceAmount().
     bool hasPrice() const;
     /// Sets hasPrice().
     void setHasPrice(bool hasPrice);
-    /// The category.
+    /// The download's category as the server names it.
     QString category() const;
     /// Sets category().
     void setCategory(const QString &category);
-    /// The name.
+    /// The file name of the download.
     QString name() const;
     /// Sets name().
     void setName(const QString &name);
@@ -68,27 +68,27 @@ public:
     QString distributionType() const;
     /// Sets distributionType().
     void setDistributionType(const QString &distributionType);
-    /// The price reason.
+    /// Why the download has a price.
     QString priceReason() const;
     /// Sets priceReason().
     void setPriceReason(const QString &priceReason);
-    /// The price amount.
+    /// The price, as the server wrote it.
     QString priceAmount() const;
     /// Sets priceAmount().
     void setPriceAmount(const QString &priceAmount);
-    /// The gpg fingerprint.
+    /// The fingerprint of the key that signed the file.
     QString gpgFingerprint() const;
     /// Sets gpgFingerprint().
     void setGpgFingerprint(const QString &gpgFingerprint);
-    /// The gpg signature.
+    /// The file's detached GPG signature.
     QString gpgSignature() const;
     /// Sets gpgSignature().
     void setGpgSignature(const QString &gpgSignature);
-    /// The package name.
+    /// The name of the package in its repository.
     QString packageName() const;
     /// Sets packageName().
     void setPackageName(const QString &packageName);
-    /// The repository.
+    /// The package repository that holds the package.
     QString repository() const;
     /// Sets repository().
     void setRepository(const QString &repository);
@@ -96,7 +96,7 @@ public:
     unsigned int size() const;
     /// Sets size().
     void setSize(unsigned int size);
-    /// The tags.
+    /// The download's tags.
     QStringList tags() const;
     /// Sets tags().
     void setTags(const QStringList &tags);

@@ -53,11 +53,11 @@ public:
     QString user() const;
     /// Sets user().
     void setUser(const QString &user);
-    /// The start date.
+    /// The day the event starts.
     QDate startDate() const;
     /// Sets startDate().
     void setStartDate(const QDate &date);
-    /// The end date.
+    /// The day the event ends.
     QDate endDate() const;
     /// Sets endDate().
     void setEndDate(const QDate &date);
@@ -84,7 +84,7 @@ public:
 
     /// The value stored under key, or a null string.
     QString extendedAttribute(const QString &key) const;
-    /// The extended attributes.
+    /// Every field without its own accessor, keyed by element name.
     QMap<QString, QString> extendedAttributes() const;
     /// Replaces the value of an existing key.
     void addExtendedAttribute(const QString &key, const QString &value);

@@ -65,7 +65,7 @@ public:
     int topics() const;
     /// Sets topics().
     void setTopics(int topics);
-    /// The children.
+    /// The sub-forums of this forum.
     QList<Forum> children() const;
     /// Sets children().
     void setChildren(QList<Forum> children);

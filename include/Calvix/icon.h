@@ -31,15 +31,15 @@ public:
     /// Swaps the records of this object and other; never fails.
     void swap(Icon &other) noexcept { d.swap(other.d); }
 
-    /// The url.
+    /// Where the icon image is.
     QUrl url() const;
     /// Sets url().
     void setUrl(const QUrl &url);
-    /// The width.
+    /// The width in pixels; 0 when unknown.
     unsigned int width() const;
     /// Sets width().
     void setWidth(unsigned int width);
-    /// The height.
+    /// The height in pixels; 0 when unknown.
     unsigned int height() const;
     /// Sets height().
     void setHeight(unsigned int height);

@@ -80,7 +80,7 @@ public:
 
     /// The value stored under key, or a null string.
     QString extendedAttribute(const QString &key) const;
-    /// The extended attributes.
+    /// Every profile field without its own accessor, keyed by element name.
     QMap<QString, QString> extendedAttributes() const;
     /// Replaces the value of an existing key.
     void addExtendedAttribute(const QString &key, const QString &value);

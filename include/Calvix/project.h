@@ -68,7 +68,7 @@ public:
     QStringList developers() const;
     /// Sets developers().
     void setDevelopers(const QStringList &developers);
-    /// The requirements.
+    /// What building the project requires, as text.
     QString requirements() const;
     /// Sets requirements().
     void setRequirements(const QString &requirements);
@@ -81,7 +81,7 @@ public:
     void addExtendedAttribute(const QString &key, const QString &value);
     /// A null text when the key is absent.
     QString extendedAttribute(const QString &key) const;
-    /// The extended attributes.
+    /// Every field without its own accessor, keyed by element name.
     QMap<QString, QString> extendedAttributes() const;
 
     /// True when the id is not empty.

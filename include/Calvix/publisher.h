@@ -37,11 +37,11 @@ public:
     /// Swaps the records of this object and other; never fails.
     void swap(Publisher &other) noexcept { d.swap(other.d); }
 
-    /// The id.
+    /// The publisher's id.
     QString id() const;
     /// Sets id().
     void setId(const QString &id);
-    /// The name.
+    /// The publisher's name.
     QString name() const;
     /// Sets name().
     void setName(const QString &name);
@@ -49,7 +49,7 @@ public:
     QString url() const;
     /// Sets url().
     void setUrl(const QString &url);
-    /// The fields.
+    /// The form fields to fill in (savePublisherField()) before publishing.
     QList<Field> fields() const;
     /// Appends field.
     void addField(const Field &field);

@@ -34,11 +34,11 @@ public:
     /// Swaps the records of this object and other; never fails.
     void swap(RemoteAccount &other) noexcept { d.swap(other.d); }
 
-    /// The id.
+    /// The account's id on this server.
     QString id() const;
     /// Sets id().
     void setId(const QString &id);
-    /// The type.
+    /// The kind of remote service.
     QString type() const;
     /// Sets type().
     void setType(const QString &type);
@@ -46,15 +46,15 @@ public:
     QString remoteServiceId() const;
     /// Sets remoteServiceId().
     void setRemoteServiceId(const QString &remoteServiceId);
-    /// The data.
+    /// Extra data the remote service needs, as text.
     QString data() const;
     /// Sets data().
     void setData(const QString &data);
-    /// The login.
+    /// The login on the remote service.
     QString login() const;
     /// Sets login().
     void setLogin(const QString &login);
-    /// The password.
+    /// The password on the remote service; sent when the account is created or edited.
     QString password() const;
     /// Sets password().
     void setPassword(const QString &password);
