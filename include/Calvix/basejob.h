@@ -31,7 +31,11 @@ class BaseJobPrivate;
  * A started job emits finished() exactly once and then deletes itself at the next pass of the
  * event loop; an aborted job deletes itself too. Do not delete a job from its finished() handler
  * and do not use the pointer after control returned to the event loop. A job that is never
- * started belongs to its creator, who deletes it. Every failure ends in metadata().
+ * started belongs to its creator, who deletes it. Every failure ends in metadata(), never in an
+ * exception or a synchronous error: a job sends at most one request, follows up to 20 redirects
+ * of a GET (301, 302, 303, 307), and a request the platform cannot send (PUT or DELETE without a
+ * PlatformDependentV2) ends in NetworkError at the next event-loop pass. A job lives in the
+ * thread that created it; start it there.
  */
 class CALVIX_EXPORT BaseJob : public QObject
 {

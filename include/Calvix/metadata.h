@@ -22,8 +22,8 @@ class CALVIX_EXPORT Metadata
 public:
     /// The outcome kind of a finished job.
     enum Error {
-        NoError = 0, ///< the reply was read and carried an OCS success code, or the job was aborted
-        NetworkError, ///< transport or HTTP failure, or a redirect that was not followed
+        NoError = 0, ///< the reply was read and reported success (OCS code 100, or 101..199 with status "ok"), or the job was aborted
+        NetworkError, ///< transport or HTTP failure, a redirect not followed, or a request the platform cannot send
         OcsError ///< the reply was read but reported an OCS failure
     };
 
@@ -50,7 +50,8 @@ public:
     /// Sets error().
     void setError(Error error);
 
-    /// OCS status text; after a transport failure the reply's error string
+    /// OCS status text ("ok", "failed"); after a transport failure the reply's error string, without
+    /// any password, or "Too many redirects" / "Redirect not followed: ..."
     QString statusString() const;
     /// Sets statusString().
     void setStatusString(const QString &status);
