@@ -53,7 +53,7 @@ public:
     QString status() const;
     /// Sets status().
     void setStatus(const QString &status);
-    /// The changed, read from the "changed" element.
+    /// When the entry was last changed, read from the "changed" element.
     QDateTime changed() const;
     /// Sets changed().
     void setChanged(const QDateTime &changed);

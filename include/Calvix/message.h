@@ -47,15 +47,15 @@ public:
     QString id() const;
     /// Sets id().
     void setId(const QString &id);
-    /// The from, read from the "messagefrom" element.
+    /// The login of the sender, read from the "messagefrom" element.
     QString from() const;
     /// Sets from().
     void setFrom(const QString &from);
-    /// The to, read from the "messageto" element.
+    /// The login of the recipient, read from the "messageto" element; postMessage() sends to it.
     QString to() const;
     /// Sets to().
     void setTo(const QString &to);
-    /// The sent, read from the "senddate" element.
+    /// When the message was sent, read from the "senddate" element.
     QDateTime sent() const;
     /// Sets sent().
     void setSent(const QDateTime &date);

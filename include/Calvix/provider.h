@@ -56,6 +56,12 @@ class ProviderPrivate;
  * Each call builds a request below baseUrl() and returns a new, unstarted job (null when the
  * provider is not valid); nothing is sent until the job is started. Copies share one record
  * without copy-on-write: credentials and agent information set through one copy are seen by all.
+ * No call checks whether the server offers its service; the has...Service() members tell.
+ *
+ * Pages count from 0; the finished job's Metadata::totalItems() counts the items of all pages
+ * (see \ref paging). Calls marked "Needs a login" act for the user whose credentials the
+ * provider holds (see \ref login). Use a provider and its jobs only in the thread of the
+ * ProviderManager that made it (see \ref threads).
  *
  * @code
  * Calvix::ListJob<Calvix::Content> *job = provider.searchContents({}, QStringLiteral("theme"),

@@ -34,15 +34,15 @@ public:
     /// Swaps the records of this object and other; never fails.
     void swap(PublisherField &other) noexcept { d.swap(other.d); }
 
-    /// The name, read from the "name" element.
+    /// The field's name, the key its value is saved under.
     QString name() const;
     /// Sets name().
     void setName(const QString &name);
-    /// The type, read from the "type" element.
+    /// The kind of input, read from the "fieldtype" element and sent as "fieldtype".
     QString type() const;
     /// Sets type().
     void setType(const QString &type);
-    /// The data, read from the "data" element.
+    /// The value filled in for the field.
     QString data() const;
     /// Sets data().
     void setData(const QString &data);
