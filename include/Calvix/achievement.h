@@ -99,7 +99,7 @@ public:
     /// Sets type().
     void setType(Type type);
 
-    /// The options, read from the "options" element.
+    /// The named steps or set members, read from the "option" elements of "options".
     QStringList options() const;
     /// Sets options().
     void setOptions(const QStringList &options);
@@ -108,7 +108,7 @@ public:
     /// Removes the first entry equal to option.
     void removeOption(const QString &option);
 
-    /// The steps, read from the "steps" element.
+    /// The number of steps of a stepped achievement, read from the "steps" element.
     int steps() const;
     /// Sets steps().
     void setSteps(int steps);

@@ -61,15 +61,15 @@ public:
     int childCount() const;
     /// Sets childCount().
     void setChildCount(int count);
-    /// The user, read from the "user" element.
+    /// The login of the comment's author, read from the "user" element.
     QString user() const;
     /// Sets user().
     void setUser(const QString &user);
-    /// The date, read from the "date" element.
+    /// When the comment was written, read from the "date" element.
     QDateTime date() const;
     /// Sets date().
     void setDate(const QDateTime &date);
-    /// The score, read from the "score" element.
+    /// The comment's rating from votes, read from the "score" element.
     int score() const;
     /// Sets score().
     void setScore(int score);

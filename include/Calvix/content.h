@@ -61,7 +61,7 @@ public:
     int rating() const;
     /// Sets rating().
     void setRating(int rating);
-    /// The downloads, read from the "downloads" element.
+    /// How often the item was downloaded, read from the "downloads" element.
     int downloads() const;
     /// Sets downloads().
     void setDownloads(int downloads);
@@ -87,7 +87,7 @@ public:
     QList<QUrl> videos();
     /// Sets videos().
     void setVideos(QList<QUrl> videos);
-    /// The tags, read from the "tags" element.
+    /// The item's tags, read from the comma-separated "tags" element.
     QStringList tags() const;
     /// Sets tags().
     void setTags(const QStringList &tags);

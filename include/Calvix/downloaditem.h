@@ -36,7 +36,7 @@ public:
     /// Swaps the records of this object and other; never fails.
     void swap(DownloadItem &other) noexcept { d.swap(other.d); }
 
-    /// The url, read from the "downloadlink" element.
+    /// Where to fetch the file, read from the "downloadlink" element.
     QUrl url() const;
     /// Sets url().
     void setUrl(const QUrl &url);

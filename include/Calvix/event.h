@@ -49,7 +49,7 @@ public:
     QString description() const;
     /// Sets description().
     void setDescription(const QString &description);
-    /// The user, read from the "user" element.
+    /// The login of the person who announced the event, read from the "user" element.
     QString user() const;
     /// Sets user().
     void setUser(const QString &user);

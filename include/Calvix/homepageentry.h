@@ -36,7 +36,7 @@ public:
     QString type() const;
     /// Sets type().
     void setType(const QString &type);
-    /// The url.
+    /// The address of the page.
     QUrl url() const;
     /// Sets url().
     void setUrl(const QUrl &url);

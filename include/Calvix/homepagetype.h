@@ -38,7 +38,7 @@ public:
     unsigned int id() const;
     /// Sets id().
     void setId(unsigned int id);
-    /// The name.
+    /// The name of this kind of home page.
     QString name() const;
     /// Sets name().
     void setName(const QString &name);

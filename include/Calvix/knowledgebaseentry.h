@@ -45,7 +45,7 @@ public:
     int contentId() const;
     /// Sets contentId().
     void setContentId(int id);
-    /// The user, read from the "user" element.
+    /// The login of the entry's author, read from the "user" element.
     QString user() const;
     /// Sets user().
     void setUser(const QString &user);
@@ -57,7 +57,7 @@ public:
     QDateTime changed() const;
     /// Sets changed().
     void setChanged(const QDateTime &changed);
-    /// The name, read from the "name" element.
+    /// The question or title, read from the "name" element.
     QString name() const;
     /// Sets name().
     void setName(const QString &name);

@@ -39,7 +39,7 @@ public:
     unsigned int id() const;
     /// Sets id().
     void setId(unsigned int id);
-    /// The name.
+    /// The licence's name.
     QString name() const;
     /// Sets name().
     void setName(const QString &name);

@@ -39,11 +39,11 @@ public:
     QString id() const;
     /// Sets id().
     void setId(const QString &id);
-    /// The forum id.
+    /// The id of the forum the topic is in.
     QString forumId() const;
     /// Sets forumId().
     void setForumId(const QString &id);
-    /// The user, read from the "user" element.
+    /// The login of the topic's author, read from the "user" element.
     QString user() const;
     /// Sets user().
     void setUser(const QString &user);
