@@ -56,7 +56,8 @@ class ProviderPrivate;
  * Each call builds a request below baseUrl() and returns a new, unstarted job (null when the
  * provider is not valid); nothing is sent until the job is started. Copies share one record
  * without copy-on-write: credentials and agent information set through one copy are seen by all.
- * No call checks whether the server offers its service; the has...Service() members tell.
+ * No call checks whether the server offers its service, or which version; the has...Service()
+ * and ...ServiceVersion() members tell.
  *
  * Pages count from 0; the finished job's Metadata::totalItems() counts the items of all pages
  * (see \ref paging). Calls marked "Needs a login" act for the user whose credentials the
