@@ -17,6 +17,7 @@ class CALVIX_EXPORT AccountBalance
 public:
     class Parser;
 
+    /// An empty AccountBalance with every field at its default.
     AccountBalance();
     /// Shares the record of other; the first change to either copy detaches it.
     AccountBalance(const AccountBalance &other);
@@ -30,6 +31,7 @@ public:
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~AccountBalance();
     /// Swaps the records of this object and other; never fails.
     void swap(AccountBalance &other) noexcept { d.swap(other.d); }

@@ -22,19 +22,20 @@ public:
 
     /// How progress is expressed: float, int, QString or QStringList of reached steps.
     enum Type {
-        Flowing = 0,
-        Stepped = 1,
-        NamedSteps = 2,
-        Set = 3,
+        Flowing = 0, ///< progress is a number (float)
+        Stepped = 1, ///< progress is the number of steps done, up to steps()
+        NamedSteps = 2, ///< progress is the name of the step reached, one of options()
+        Set = 3, ///< progress is the list of options() reached, in any order
     };
 
     /// Who may see the achievement.
     enum Visibility {
-        Visible = 0,
-        Dependents = 1,
-        Secret = 2,
+        Visible = 0, ///< everyone
+        Dependents = 1, ///< only once the achievements it depends on are reached
+        Secret = 2, ///< only once it is reached
     };
 
+    /// An empty Achievement with every field at its default.
     Achievement();
     /// Shares the record of other; the first change to either copy detaches it.
     Achievement(const Achievement &other);
@@ -48,6 +49,7 @@ public:
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~Achievement();
     /// Swaps the records of this object and other; never fails.
     void swap(Achievement &other) noexcept { d.swap(other.d); }

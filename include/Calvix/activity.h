@@ -20,6 +20,7 @@ class CALVIX_EXPORT Activity
 public:
     class Parser;
 
+    /// An empty Activity with every field at its default.
     Activity();
     /// Shares the record of other; the first change to either copy detaches it.
     Activity(const Activity &other);
@@ -33,6 +34,7 @@ public:
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~Activity();
     /// Swaps the records of this object and other; never fails.
     void swap(Activity &other) noexcept { d.swap(other.d); }

@@ -44,6 +44,7 @@ public:
     /// A job that will send its request through internals, which must outlive it and be non-null
     /// when the job is started. Jobs have no QObject parent.
     explicit BaseJob(PlatformDependent *internals);
+    /// Destroys the job; a running reply is not aborted but deletes itself when it finishes.
     ~BaseJob() override;
 
     /// Copy of the outcome; meaningful from the finished() handler on.

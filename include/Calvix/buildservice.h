@@ -19,6 +19,7 @@ class CALVIX_EXPORT BuildService
 public:
     class Parser;
 
+    /// An empty BuildService with every field at its default.
     BuildService();
     /// Shares the record of other; the first change to either copy detaches it.
     BuildService(const BuildService &other);
@@ -32,6 +33,7 @@ public:
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~BuildService();
     /// Swaps the records of this object and other; never fails.
     void swap(BuildService &other) noexcept { d.swap(other.d); }

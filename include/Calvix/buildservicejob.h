@@ -17,6 +17,7 @@ class CALVIX_EXPORT BuildServiceJob
 public:
     class Parser;
 
+    /// An empty BuildServiceJob with every field at its default.
     BuildServiceJob();
     /// Shares the record of other; the first change to either copy detaches it.
     BuildServiceJob(const BuildServiceJob &other);
@@ -30,6 +31,7 @@ public:
         swap(other);
         return *this;
     }
+    /// Destroys the job; a running reply is not aborted but deletes itself when it finishes.
     ~BuildServiceJob();
     /// Swaps the records of this object and other; never fails.
     void swap(BuildServiceJob &other) noexcept { d.swap(other.d); }

@@ -17,6 +17,7 @@ class CALVIX_EXPORT BuildServiceJobOutput
 public:
     class Parser;
 
+    /// An empty BuildServiceJobOutput with every field at its default.
     BuildServiceJobOutput();
     /// Shares the record of other; the first change to either copy detaches it.
     BuildServiceJobOutput(const BuildServiceJobOutput &other);
@@ -30,6 +31,7 @@ public:
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~BuildServiceJobOutput();
     /// Swaps the records of this object and other; never fails.
     void swap(BuildServiceJobOutput &other) noexcept { d.swap(other.d); }

@@ -17,6 +17,7 @@ class CALVIX_EXPORT Category
 public:
     class Parser;
 
+    /// An empty Category with every field at its default.
     Category();
     /// Shares the record of other; the first change to either copy detaches it.
     Category(const Category &other);
@@ -30,6 +31,7 @@ public:
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~Category();
     /// Swaps the records of this object and other; never fails.
     void swap(Category &other) noexcept { d.swap(other.d); }

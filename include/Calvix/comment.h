@@ -22,12 +22,13 @@ public:
     /// The kind of object a comment belongs to; the underlying type is fixed so that any int,
     /// also one outside the list, is a value commentTypeToString() can refuse.
     enum Type : int {
-        OnContent = 0,
-        OnForum,
-        OnKnowledgeBase,
-        OnEvent,
+        OnContent = 0, ///< a content item; sent as type "1"
+        OnForum, ///< a forum topic; sent as type "4"
+        OnKnowledgeBase, ///< a knowledge base entry; sent as type "7"
+        OnEvent, ///< an event; sent as type "8"
     };
 
+    /// An empty Comment with every field at its default.
     Comment();
     /// Shares the record of other; the first change to either copy detaches it.
     Comment(const Comment &other);
@@ -41,6 +42,7 @@ public:
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~Comment();
     /// Swaps the records of this object and other; never fails.
     void swap(Comment &other) noexcept { d.swap(other.d); }

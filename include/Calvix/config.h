@@ -17,6 +17,7 @@ class CALVIX_EXPORT Config
 public:
     class Parser;
 
+    /// An empty Config with every field at its default.
     Config();
     /// Shares the record of other; the first change to either copy detaches it.
     Config(const Config &other);
@@ -30,6 +31,7 @@ public:
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~Config();
     /// Swaps the records of this object and other; never fails.
     void swap(Config &other) noexcept { d.swap(other.d); }

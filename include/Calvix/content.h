@@ -32,6 +32,7 @@ class CALVIX_EXPORT Content
 public:
     class Parser;
 
+    /// An empty Content with every field at its default.
     Content();
     /// Shares the record of other; the first change to either copy detaches it.
     Content(const Content &other);
@@ -45,6 +46,7 @@ public:
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~Content();
     /// Swaps the records of this object and other; never fails.
     void swap(Content &other) noexcept { d.swap(other.d); }

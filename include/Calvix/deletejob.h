@@ -14,6 +14,7 @@ class CALVIX_EXPORT DeleteJob : public BaseJob
 public:
     /// A job that sends request, unchanged, as a DELETE; it needs a PlatformDependentV2 platform.
     DeleteJob(PlatformDependent *internals, const QNetworkRequest &request);
+    /// Destroys the job; a running reply is not aborted but deletes itself when it finishes.
     ~DeleteJob() override;
 
 protected:

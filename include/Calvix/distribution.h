@@ -17,6 +17,7 @@ class CALVIX_EXPORT Distribution
 public:
     class Parser;
 
+    /// An empty Distribution with every field at its default.
     Distribution();
     /// Shares the record of other; the first change to either copy detaches it.
     Distribution(const Distribution &other);
@@ -30,6 +31,7 @@ public:
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~Distribution();
     /// Swaps the records of this object and other; never fails.
     void swap(Distribution &other) noexcept { d.swap(other.d); }

@@ -23,6 +23,7 @@ public:
         PackageDownload = 2, ///< a distribution package, named by packageName() in repository()
     };
 
+    /// An empty DownloadDescription with every field at its default.
     DownloadDescription();
     /// Shares the record of other; the first change to either copy detaches it.
     DownloadDescription(const DownloadDescription &other);
@@ -36,6 +37,7 @@ public:
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~DownloadDescription();
     /// Swaps the records of this object and other; never fails.
     void swap(DownloadDescription &other) noexcept { d.swap(other.d); }

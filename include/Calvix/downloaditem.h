@@ -19,6 +19,7 @@ class CALVIX_EXPORT DownloadItem
 public:
     class Parser;
 
+    /// An empty DownloadItem with every field at its default.
     DownloadItem();
     /// Shares the record of other; the first change to either copy detaches it.
     DownloadItem(const DownloadItem &other);
@@ -32,6 +33,7 @@ public:
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~DownloadItem();
     /// Swaps the records of this object and other; never fails.
     void swap(DownloadItem &other) noexcept { d.swap(other.d); }

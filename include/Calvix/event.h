@@ -20,6 +20,7 @@ class CALVIX_EXPORT Event
 public:
     class Parser;
 
+    /// An empty Event with every field at its default.
     Event();
     /// Shares the record of other; the first change to either copy detaches it.
     Event(const Event &other);
@@ -33,6 +34,7 @@ public:
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~Event();
     /// Swaps the records of this object and other; never fails.
     void swap(Event &other) noexcept { d.swap(other.d); }

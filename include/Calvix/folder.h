@@ -17,6 +17,7 @@ class CALVIX_EXPORT Folder
 public:
     class Parser;
 
+    /// An empty Folder with every field at its default.
     Folder();
     /// Shares the record of other; the first change to either copy detaches it.
     Folder(const Folder &other);
@@ -30,6 +31,7 @@ public:
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~Folder();
     /// Swaps the records of this object and other; never fails.
     void swap(Folder &other) noexcept { d.swap(other.d); }

@@ -20,6 +20,7 @@ class CALVIX_EXPORT Forum
 public:
     class Parser;
 
+    /// An empty Forum with every field at its default.
     Forum();
     /// Shares the record of other; the first change to either copy detaches it.
     Forum(const Forum &other);
@@ -33,6 +34,7 @@ public:
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~Forum();
     /// Swaps the records of this object and other; never fails.
     void swap(Forum &other) noexcept { d.swap(other.d); }

@@ -14,6 +14,7 @@ class CALVIX_EXPORT GetJob : public BaseJob
 public:
     /// A job that sends request, unchanged, through the platform's get().
     GetJob(PlatformDependent *internals, const QNetworkRequest &request);
+    /// Destroys the job; a running reply is not aborted but deletes itself when it finishes.
     ~GetJob() override;
 
 protected:

@@ -15,6 +15,7 @@ class HomePageEntryPrivate;
 class CALVIX_EXPORT HomePageEntry
 {
 public:
+    /// An empty HomePageEntry with every field at its default.
     HomePageEntry();
     /// Shares the record of other; the first change to either copy detaches it.
     HomePageEntry(const HomePageEntry &other);
@@ -28,6 +29,7 @@ public:
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~HomePageEntry();
     /// Swaps the records of this object and other; never fails.
     void swap(HomePageEntry &other) noexcept { d.swap(other.d); }

@@ -17,6 +17,7 @@ class CALVIX_EXPORT HomePageType
 public:
     class Parser;
 
+    /// An empty HomePageType with every field at its default.
     HomePageType();
     /// Shares the record of other; the first change to either copy detaches it.
     HomePageType(const HomePageType &other);
@@ -30,6 +31,7 @@ public:
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~HomePageType();
     /// Swaps the records of this object and other; never fails.
     void swap(HomePageType &other) noexcept { d.swap(other.d); }

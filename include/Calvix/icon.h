@@ -14,6 +14,7 @@ class IconPrivate;
 class CALVIX_EXPORT Icon
 {
 public:
+    /// An empty Icon with every field at its default.
     Icon();
     /// Shares the record of other; the first change to either copy detaches it.
     Icon(const Icon &other);
@@ -27,6 +28,7 @@ public:
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~Icon();
     /// Swaps the records of this object and other; never fails.
     void swap(Icon &other) noexcept { d.swap(other.d); }

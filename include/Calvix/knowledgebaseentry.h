@@ -20,6 +20,7 @@ class CALVIX_EXPORT KnowledgeBaseEntry
 public:
     class Parser;
 
+    /// An empty KnowledgeBaseEntry with every field at its default.
     KnowledgeBaseEntry();
     /// Shares the record of other; the first change to either copy detaches it.
     KnowledgeBaseEntry(const KnowledgeBaseEntry &other);
@@ -33,6 +34,7 @@ public:
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~KnowledgeBaseEntry();
     /// Swaps the records of this object and other; never fails.
     void swap(KnowledgeBaseEntry &other) noexcept { d.swap(other.d); }

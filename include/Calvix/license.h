@@ -18,6 +18,7 @@ class CALVIX_EXPORT License
 public:
     class Parser;
 
+    /// An empty License with every field at its default.
     License();
     /// Shares the record of other; the first change to either copy detaches it.
     License(const License &other);
@@ -31,6 +32,7 @@ public:
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~License();
     /// Swaps the records of this object and other; never fails.
     void swap(License &other) noexcept { d.swap(other.d); }

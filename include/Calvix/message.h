@@ -21,11 +21,12 @@ public:
     /// The protocol's message status numbers; other numbers pass through unchanged, so the
     /// underlying type is fixed to hold any of them.
     enum Status : int {
-        Unread = 0,
-        Read = 1,
-        Answered = 2,
+        Unread = 0, ///< not read yet
+        Read = 1, ///< read
+        Answered = 2, ///< read and answered
     };
 
+    /// An empty Message with every field at its default.
     Message();
     /// Shares the record of other; the first change to either copy detaches it.
     Message(const Message &other);
@@ -39,6 +40,7 @@ public:
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~Message();
     /// Swaps the records of this object and other; never fails.
     void swap(Message &other) noexcept { d.swap(other.d); }

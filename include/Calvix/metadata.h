@@ -41,6 +41,7 @@ public:
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~Metadata();
     /// Swaps the records of this object and other; never fails.
     void swap(Metadata &other) noexcept { d.swap(other.d); }

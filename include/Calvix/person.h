@@ -20,6 +20,7 @@ class CALVIX_EXPORT Person
 public:
     class Parser;
 
+    /// An empty Person with every field at its default.
     Person();
     /// Shares the record of other; the first change to either copy detaches it.
     Person(const Person &other);
@@ -33,6 +34,7 @@ public:
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~Person();
     /// Swaps the records of this object and other; never fails.
     void swap(Person &other) noexcept { d.swap(other.d); }

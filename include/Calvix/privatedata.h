@@ -19,6 +19,7 @@ class CALVIX_EXPORT PrivateData
 public:
     class Parser;
 
+    /// An empty PrivateData with every field at its default.
     PrivateData();
     /// Shares the record of other; the first change to either copy detaches it.
     PrivateData(const PrivateData &other);
@@ -32,6 +33,7 @@ public:
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~PrivateData();
     /// Swaps the records of this object and other; never fails.
     void swap(PrivateData &other) noexcept { d.swap(other.d); }

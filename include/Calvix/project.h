@@ -19,6 +19,7 @@ class CALVIX_EXPORT Project
 public:
     class Parser;
 
+    /// An empty Project with every field at its default.
     Project();
     /// Shares the record of other; the first change to either copy detaches it.
     Project(const Project &other);
@@ -32,6 +33,7 @@ public:
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~Project();
     /// Swaps the records of this object and other; never fails.
     void swap(Project &other) noexcept { d.swap(other.d); }

@@ -81,10 +81,10 @@ public:
      * "high", and "new" for ByDownloads.
      */
     enum SortMode {
-        ByNewest = 0,
-        ByName = 1,
-        ByRating = 2,
-        ByDownloads = 3,
+        ByNewest = 0, ///< most recently changed first
+        ByName = 1, ///< alphabetically by name
+        ByRating = 2, ///< best rated first
+        ByDownloads = 3, ///< most downloaded first
     };
 
     /// An invalid provider: every call on it returns a null job.

@@ -20,6 +20,7 @@ class CALVIX_EXPORT Publisher
 public:
     class Parser;
 
+    /// An empty Publisher with every field at its default.
     Publisher();
     /// Shares the record of other; the first change to either copy detaches it.
     Publisher(const Publisher &other);
@@ -33,6 +34,7 @@ public:
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~Publisher();
     /// Swaps the records of this object and other; never fails.
     void swap(Publisher &other) noexcept { d.swap(other.d); }

@@ -17,6 +17,7 @@ class CALVIX_EXPORT PublisherField
 public:
     class Parser;
 
+    /// An empty PublisherField with every field at its default.
     PublisherField();
     /// Shares the record of other; the first change to either copy detaches it.
     PublisherField(const PublisherField &other);
@@ -30,6 +31,7 @@ public:
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~PublisherField();
     /// Swaps the records of this object and other; never fails.
     void swap(PublisherField &other) noexcept { d.swap(other.d); }

@@ -26,6 +26,7 @@ public:
     PutJob(PlatformDependent *internals, const QNetworkRequest &request, const QByteArray &byteArray);
     /// Sends the parameters form-encoded, in ascending key order.
     PutJob(PlatformDependent *internals, const QNetworkRequest &request, const QMap<QString, QString> &parameters);
+    /// Destroys the job; a running reply is not aborted but deletes itself when it finishes.
     ~PutJob() override;
 
 protected:

@@ -17,6 +17,7 @@ class CALVIX_EXPORT RemoteAccount
 public:
     class Parser;
 
+    /// An empty RemoteAccount with every field at its default.
     RemoteAccount();
     /// Shares the record of other; the first change to either copy detaches it.
     RemoteAccount(const RemoteAccount &other);
@@ -30,6 +31,7 @@ public:
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~RemoteAccount();
     /// Swaps the records of this object and other; never fails.
     void swap(RemoteAccount &other) noexcept { d.swap(other.d); }

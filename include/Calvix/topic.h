@@ -18,6 +18,7 @@ class CALVIX_EXPORT Topic
 public:
     class Parser;
 
+    /// An empty Topic with every field at its default.
     Topic();
     /// Shares the record of other; the first change to either copy detaches it.
     Topic(const Topic &other);
@@ -31,6 +32,7 @@ public:
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~Topic();
     /// Swaps the records of this object and other; never fails.
     void swap(Topic &other) noexcept { d.swap(other.d); }
