@@ -17,22 +17,32 @@ class CALVIX_EXPORT AccountBalance
 public:
     class Parser;
 
+    /// An empty AccountBalance with every field at its default.
     AccountBalance();
+    /// Shares the record of other; the first change to either copy detaches it.
     AccountBalance(const AccountBalance &other);
+    /// Takes over the record of other, which may then only be assigned to or destroyed.
     AccountBalance(AccountBalance &&other) noexcept;
+    /// Shares the record of other.
     AccountBalance &operator=(const AccountBalance &other);
+    /// Swaps records with other.
     AccountBalance &operator=(AccountBalance &&other) noexcept
     {
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~AccountBalance();
+    /// Swaps the records of this object and other; never fails.
     void swap(AccountBalance &other) noexcept { d.swap(other.d); }
 
     /// The amount exactly as sent; it is not read as a number.
     QString balance() const;
+    /// Sets balance().
     void setBalance(const QString &balance);
+    /// The currency of balance().
     QString currency() const;
+    /// Sets currency().
     void setCurrency(const QString &currency);
 
 private:

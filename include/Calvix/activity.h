@@ -20,27 +20,44 @@ class CALVIX_EXPORT Activity
 public:
     class Parser;
 
+    /// An empty Activity with every field at its default.
     Activity();
+    /// Shares the record of other; the first change to either copy detaches it.
     Activity(const Activity &other);
+    /// Takes over the record of other, which may then only be assigned to or destroyed.
     Activity(Activity &&other) noexcept;
+    /// Shares the record of other.
     Activity &operator=(const Activity &other);
+    /// Swaps records with other.
     Activity &operator=(Activity &&other) noexcept
     {
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~Activity();
+    /// Swaps the records of this object and other; never fails.
     void swap(Activity &other) noexcept { d.swap(other.d); }
 
+    /// The id, read from the "id" element.
     QString id() const;
+    /// Sets id().
     void setId(const QString &id);
+    /// The person the activity is about (id, name and avatar only).
     Person associatedPerson() const;
+    /// Sets associatedPerson().
     void setAssociatedPerson(const Person &person);
+    /// When the activity happened.
     QDateTime timestamp() const;
+    /// Sets timestamp().
     void setTimestamp(const QDateTime &timestamp);
+    /// The message, read from the "message" element.
     QString message() const;
+    /// Sets message().
     void setMessage(const QString &message);
+    /// The link, read from the "link" element.
     QUrl link() const;
+    /// Sets link().
     void setLink(const QUrl &link);
     /// True when the id is not empty.
     bool isValid() const;

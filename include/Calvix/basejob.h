@@ -31,29 +31,47 @@ class BaseJobPrivate;
  * A started job emits finished() exactly once and then deletes itself at the next pass of the
  * event loop; an aborted job deletes itself too. Do not delete a job from its finished() handler
  * and do not use the pointer after control returned to the event loop. A job that is never
- * started belongs to its creator, who deletes it. Every failure ends in metadata().
+ * started belongs to its creator, who deletes it. Every failure ends in metadata(), never in an
+ * exception or a synchronous error: a job sends at most one request, follows up to 20 redirects
+ * of a GET (301, 302, 303, 307), and a request the platform cannot send (PUT or DELETE without a
+ * PlatformDependentV2) ends in NetworkError at the next event-loop pass. A job lives in the
+ * thread that created it; start it there.
  */
 class CALVIX_EXPORT BaseJob : public QObject
 {
     Q_OBJECT
 public:
+    /// A job that will send its request through internals, which must outlive it and be non-null
+    /// when the job is started. Jobs have no QObject parent.
     explicit BaseJob(PlatformDependent *internals);
+    /// Destroys the job; a running reply is not aborted but deletes itself when it finishes.
     ~BaseJob() override;
 
     /// Copy of the outcome; meaningful from the finished() handler on.
     Metadata metadata() const;
+    /// True once abort() was called.
     bool isAborted() const;
 
 Q_SIGNALS:
+    /**
+     * Emitted exactly once when the reply was read, failed or was cancelled; job is this job.
+     * Read metadata() and the typed result here. The job deletes itself after the handler
+     * returns to the event loop, so do not keep the pointer and do not delete the job.
+     */
     void finished(Calvix::BaseJob *job);
 
 public Q_SLOTS:
-    /// Schedules the request; never sends synchronously. A second call does nothing.
+    /// Schedules the request for the next event-loop pass; never sends or fails synchronously, so
+    /// connecting to finished() right after start() is still in time. A second call does nothing.
+    /// Start a job in the thread whose event loop runs it.
     void start();
-    /// Cancels the request; emits finished() only if a running reply reports back.
+    /// Cancels the request and schedules the job's deletion. Before the request was sent, nothing is
+    /// sent and finished() never comes; a running reply that reports back emits finished() with NoError.
     void abort();
 
 protected Q_SLOTS:
+    /// Completes the job when its reply finished: classifies the outcome, calls parse() on success,
+    /// emits finished() and schedules the deletion of the reply and the job.
     void dataFinished();
 
 protected:
@@ -61,7 +79,9 @@ protected:
     virtual QNetworkReply *executeRequest() = 0;
     /// Reads the reply body and stores its metadata with setMetadata().
     virtual void parse(const QString &xml) = 0;
+    /// Replaces the job's metadata; the readers of subclasses call it from parse().
     void setMetadata(const Metadata &data) const;
+    /// The platform the job sends through, for subclasses' executeRequest().
     PlatformDependent *internals();
 
 private Q_SLOTS:

@@ -19,26 +19,40 @@ class CALVIX_EXPORT BuildService
 public:
     class Parser;
 
+    /// An empty BuildService with every field at its default.
     BuildService();
+    /// Shares the record of other; the first change to either copy detaches it.
     BuildService(const BuildService &other);
+    /// Takes over the record of other, which may then only be assigned to or destroyed.
     BuildService(BuildService &&other) noexcept;
+    /// Shares the record of other.
     BuildService &operator=(const BuildService &other);
+    /// Swaps records with other.
     BuildService &operator=(BuildService &&other) noexcept
     {
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~BuildService();
+    /// Swaps the records of this object and other; never fails.
     void swap(BuildService &other) noexcept { d.swap(other.d); }
 
+    /// The build service's id.
     QString id() const;
+    /// Sets id().
     void setId(const QString &id);
+    /// The build service's name.
     QString name() const;
+    /// Sets name().
     void setName(const QString &name);
     /// Where an account on the service can be registered.
     QString url() const;
+    /// Sets url().
     void setUrl(const QString &url);
+    /// The targets the service builds for.
     QList<Target> targets() const;
+    /// Appends target; there is no way to remove one.
     void addTarget(const Target &target);
 
     /// True when the id is not empty.

@@ -17,20 +17,28 @@ class CALVIX_EXPORT BuildServiceJobOutput
 public:
     class Parser;
 
+    /// An empty BuildServiceJobOutput with every field at its default.
     BuildServiceJobOutput();
+    /// Shares the record of other; the first change to either copy detaches it.
     BuildServiceJobOutput(const BuildServiceJobOutput &other);
+    /// Takes over the record of other, which may then only be assigned to or destroyed.
     BuildServiceJobOutput(BuildServiceJobOutput &&other) noexcept;
+    /// Shares the record of other.
     BuildServiceJobOutput &operator=(const BuildServiceJobOutput &other);
+    /// Swaps records with other.
     BuildServiceJobOutput &operator=(BuildServiceJobOutput &&other) noexcept
     {
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~BuildServiceJobOutput();
+    /// Swaps the records of this object and other; never fails.
     void swap(BuildServiceJobOutput &other) noexcept { d.swap(other.d); }
 
     /// Null until read or set.
     QString output() const;
+    /// Sets output().
     void setOutput(const QString &output);
 
     /// True when the output is not null; an empty output is valid.

@@ -17,23 +17,36 @@ class CALVIX_EXPORT Category
 public:
     class Parser;
 
+    /// An empty Category with every field at its default.
     Category();
+    /// Shares the record of other; the first change to either copy detaches it.
     Category(const Category &other);
+    /// Takes over the record of other, which may then only be assigned to or destroyed.
     Category(Category &&other) noexcept;
+    /// Shares the record of other.
     Category &operator=(const Category &other);
+    /// Swaps records with other.
     Category &operator=(Category &&other) noexcept
     {
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~Category();
+    /// Swaps the records of this object and other; never fails.
     void swap(Category &other) noexcept { d.swap(other.d); }
 
+    /// The category's id, used in searches.
     QString id() const;
+    /// Sets id().
     void setId(const QString &id);
+    /// The category's name.
     QString name() const;
+    /// Sets name().
     void setName(const QString &name);
+    /// The name to show to users; may be empty on older servers.
     QString displayName() const;
+    /// Sets displayName().
     void setDisplayName(const QString &name);
     /// True when the id is not empty.
     bool isValid() const;

@@ -32,43 +32,66 @@ class CALVIX_EXPORT Content
 public:
     class Parser;
 
+    /// An empty Content with every field at its default.
     Content();
+    /// Shares the record of other; the first change to either copy detaches it.
     Content(const Content &other);
+    /// Takes over the record of other, which may then only be assigned to or destroyed.
     Content(Content &&other) noexcept;
+    /// Shares the record of other.
     Content &operator=(const Content &other);
+    /// Swaps records with other.
     Content &operator=(Content &&other) noexcept
     {
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~Content();
+    /// Swaps the records of this object and other; never fails.
     void swap(Content &other) noexcept { d.swap(other.d); }
 
+    /// The id, read from the "id" element.
     QString id() const;
+    /// Sets id().
     void setId(const QString &id);
+    /// The name, read from the "name" element.
     QString name() const;
+    /// Sets name().
     void setName(const QString &name);
     /// The score, 0 to 100 on servers that follow the protocol.
     int rating() const;
+    /// Sets rating().
     void setRating(int rating);
+    /// How often the item was downloaded, read from the "downloads" element.
     int downloads() const;
+    /// Sets downloads().
     void setDownloads(int downloads);
+    /// The number of comments, read from the "comments" element.
     int numberOfComments() const;
+    /// Sets numberOfComments().
     void setNumberOfComments(int comments);
     /// Read to the second, without the server's offset, as local time.
     QDateTime created() const;
+    /// Sets created().
     void setCreated(const QDateTime &created);
     /// Read as created(); equals created() when the server sent no change time.
     QDateTime updated() const;
+    /// Sets updated().
     void setUpdated(const QDateTime &updated);
+    /// The item's icons in the sizes the server offers.
     QList<Icon> icons() const;
     /// Detaches a shared object before reading.
     QList<Icon> icons();
+    /// Sets icons().
     void setIcons(QList<Icon> icons);
     /// Detaches a shared object before reading.
     QList<QUrl> videos();
+    /// Sets videos().
     void setVideos(QList<QUrl> videos);
+    /// The item's tags, read from the comma-separated "tags" element.
     QStringList tags() const;
+    /// Sets tags().
     void setTags(const QStringList &tags);
 
     /// Every further field, keyed by element name, in key order.
@@ -81,11 +104,17 @@ public:
     /// True when the id is not empty.
     bool isValid() const;
 
+    /// The short description ("summary" attribute).
     QString summary() const;
+    /// The long description ("description" attribute).
     QString description() const;
+    /// The item's page on the server's web site ("detailpage" attribute).
     QUrl detailpage() const;
+    /// The change log ("changelog" attribute).
     QString changelog() const;
+    /// What the item depends on, as text ("depend" attribute).
     QString depend() const;
+    /// The item's version ("version" attribute).
     QString version() const;
     /// The id of the person who published the item ("personid").
     QString author() const;

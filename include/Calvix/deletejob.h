@@ -12,10 +12,13 @@ class CALVIX_EXPORT DeleteJob : public BaseJob
 {
     Q_OBJECT
 public:
+    /// A job that sends request, unchanged, as a DELETE; it needs a PlatformDependentV2 platform.
     DeleteJob(PlatformDependent *internals, const QNetworkRequest &request);
+    /// Destroys the job; a running reply is not aborted but deletes itself when it finishes.
     ~DeleteJob() override;
 
 protected:
+    /// Sends the request with PlatformDependentV2::deleteResource(); null without a V2 platform.
     QNetworkReply *executeRequest() override;
 
 private:

@@ -17,22 +17,32 @@ class CALVIX_EXPORT Distribution
 public:
     class Parser;
 
+    /// An empty Distribution with every field at its default.
     Distribution();
+    /// Shares the record of other; the first change to either copy detaches it.
     Distribution(const Distribution &other);
+    /// Takes over the record of other, which may then only be assigned to or destroyed.
     Distribution(Distribution &&other) noexcept;
+    /// Shares the record of other.
     Distribution &operator=(const Distribution &other);
+    /// Swaps records with other.
     Distribution &operator=(Distribution &&other) noexcept
     {
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~Distribution();
+    /// Swaps the records of this object and other; never fails.
     void swap(Distribution &other) noexcept { d.swap(other.d); }
 
     /// All bits set until an id is read or set.
     unsigned int id() const;
+    /// Sets id().
     void setId(unsigned int id);
+    /// The distribution's name.
     QString name() const;
+    /// Sets name().
     void setName(const QString &name);
 
 private:

@@ -23,51 +23,84 @@ public:
         PackageDownload = 2, ///< a distribution package, named by packageName() in repository()
     };
 
+    /// An empty DownloadDescription with every field at its default.
     DownloadDescription();
+    /// Shares the record of other; the first change to either copy detaches it.
     DownloadDescription(const DownloadDescription &other);
+    /// Takes over the record of other, which may then only be assigned to or destroyed.
     DownloadDescription(DownloadDescription &&other) noexcept;
+    /// Shares the record of other.
     DownloadDescription &operator=(const DownloadDescription &other);
+    /// Swaps records with other.
     DownloadDescription &operator=(DownloadDescription &&other) noexcept
     {
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~DownloadDescription();
+    /// Swaps the records of this object and other; never fails.
     void swap(DownloadDescription &other) noexcept { d.swap(other.d); }
 
     /// The download's number within its content item.
     int id() const;
+    /// Sets id().
     void setId(int id);
+    /// Whether the download is a link, a package or anything else.
     Type type() const;
+    /// Sets type().
     void setType(Type type);
+    /// True when the download must be paid for; see priceAmount().
     bool hasPrice() const;
+    /// Sets hasPrice().
     void setHasPrice(bool hasPrice);
+    /// The download's category as the server names it.
     QString category() const;
+    /// Sets category().
     void setCategory(const QString &category);
+    /// The file name of the download.
     QString name() const;
+    /// Sets name().
     void setName(const QString &name);
     /// The link as the server sent it.
     QString link() const;
+    /// Sets link().
     void setLink(const QString &link);
     /// The distribution the download is meant for.
     QString distributionType() const;
+    /// Sets distributionType().
     void setDistributionType(const QString &distributionType);
+    /// Why the download has a price.
     QString priceReason() const;
+    /// Sets priceReason().
     void setPriceReason(const QString &priceReason);
+    /// The price, as the server wrote it.
     QString priceAmount() const;
+    /// Sets priceAmount().
     void setPriceAmount(const QString &priceAmount);
+    /// The fingerprint of the key that signed the file.
     QString gpgFingerprint() const;
+    /// Sets gpgFingerprint().
     void setGpgFingerprint(const QString &gpgFingerprint);
+    /// The file's detached GPG signature.
     QString gpgSignature() const;
+    /// Sets gpgSignature().
     void setGpgSignature(const QString &gpgSignature);
+    /// The name of the package in its repository.
     QString packageName() const;
+    /// Sets packageName().
     void setPackageName(const QString &packageName);
+    /// The package repository that holds the package.
     QString repository() const;
+    /// Sets repository().
     void setRepository(const QString &repository);
     /// Size as the server states it.
     unsigned int size() const;
+    /// Sets size().
     void setSize(unsigned int size);
+    /// The download's tags.
     QStringList tags() const;
+    /// Sets tags().
     void setTags(const QStringList &tags);
     /// The MD5 sum of the file as hexadecimal text ("downloadmd5sum"), empty when the server gave none.
     QString md5Sum() const;

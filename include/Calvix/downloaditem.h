@@ -20,30 +20,48 @@ class CALVIX_EXPORT DownloadItem
 public:
     class Parser;
 
+    /// An empty DownloadItem with every field at its default.
     DownloadItem();
+    /// Shares the record of other; the first change to either copy detaches it.
     DownloadItem(const DownloadItem &other);
+    /// Takes over the record of other, which may then only be assigned to or destroyed.
     DownloadItem(DownloadItem &&other) noexcept;
+    /// Shares the record of other.
     DownloadItem &operator=(const DownloadItem &other);
+    /// Swaps records with other.
     DownloadItem &operator=(DownloadItem &&other) noexcept
     {
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~DownloadItem();
+    /// Swaps the records of this object and other; never fails.
     void swap(DownloadItem &other) noexcept { d.swap(other.d); }
 
+    /// Where to fetch the file, read from the "downloadlink" element.
     QUrl url() const;
+    /// Sets url().
     void setUrl(const QUrl &url);
+    /// The mime type, read from the "mimetype" element.
     QString mimeType() const;
+    /// Sets mimeType().
     void setMimeType(const QString &mimeType);
+    /// The package name, read from the "packagename" element.
     QString packageName() const;
+    /// Sets packageName().
     void setPackageName(const QString &packageName);
     /// The repository of a package download ("packagerepository"; many servers send "repository").
     QString packageRepository() const;
+    /// Sets packageRepository().
     void setPackageRepository(const QString &packageRepository);
+    /// The gpg fingerprint, read from the "gpgfingerprint" element.
     QString gpgFingerprint() const;
+    /// Sets gpgFingerprint().
     void setGpgFingerprint(const QString &gpgFingerprint);
+    /// The gpg signature, read from the "gpgsignature" element.
     QString gpgSignature() const;
+    /// Sets gpgSignature().
     void setGpgSignature(const QString &gpgSignature);
     /// The MD5 sum of the file as hexadecimal text ("downloadmd5sum"), empty when the server gave none.
     QString md5Sum() const;
@@ -67,6 +85,7 @@ public:
     void setTags(const QStringList &tags);
     /// The download-way number as the server sent it, also beyond the named values.
     DownloadDescription::Type type();
+    /// Sets type().
     void setType(DownloadDescription::Type type);
 
 private:

@@ -9,10 +9,10 @@ namespace Calvix
 {
 /// One form field that a publisher asks for.
 struct Field {
-    QString type;
-    QString name;
-    int fieldsize = 0;
-    bool required = false;
+    QString type; ///< The kind of input the field takes, as the server names it ("fieldtype").
+    QString name; ///< The field's name, the key its value is saved under ("name").
+    int fieldsize = 0; ///< The field's size; 0 when the server gave none or no number.
+    bool required = false; ///< True only when the server sent exactly "true".
     /// The values a choice field offers.
     QStringList options;
 };

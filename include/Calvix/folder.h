@@ -17,26 +17,40 @@ class CALVIX_EXPORT Folder
 public:
     class Parser;
 
+    /// An empty Folder with every field at its default.
     Folder();
+    /// Shares the record of other; the first change to either copy detaches it.
     Folder(const Folder &other);
+    /// Takes over the record of other, which may then only be assigned to or destroyed.
     Folder(Folder &&other) noexcept;
+    /// Shares the record of other.
     Folder &operator=(const Folder &other);
+    /// Swaps records with other.
     Folder &operator=(Folder &&other) noexcept
     {
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~Folder();
+    /// Swaps the records of this object and other; never fails.
     void swap(Folder &other) noexcept { d.swap(other.d); }
 
+    /// The id, read from the "id" element.
     QString id() const;
+    /// Sets id().
     void setId(const QString &id);
+    /// The name, read from the "name" element.
     QString name() const;
+    /// Sets name().
     void setName(const QString &name);
+    /// The message count, read from the "messagecount" element.
     int messageCount() const;
+    /// Sets messageCount().
     void setMessageCount(int count);
     /// The server's kind of folder, as text.
     QString type() const;
+    /// Sets type().
     void setType(const QString &type);
     /// True when the id is not empty.
     bool isValid() const;

@@ -12,10 +12,13 @@ class CALVIX_EXPORT GetJob : public BaseJob
 {
     Q_OBJECT
 public:
+    /// A job that sends request, unchanged, through the platform's get().
     GetJob(PlatformDependent *internals, const QNetworkRequest &request);
+    /// Destroys the job; a running reply is not aborted but deletes itself when it finishes.
     ~GetJob() override;
 
 protected:
+    /// Sends the request with PlatformDependent::get().
     QNetworkReply *executeRequest() override;
 
 private:

@@ -14,23 +14,36 @@ class IconPrivate;
 class CALVIX_EXPORT Icon
 {
 public:
+    /// An empty Icon with every field at its default.
     Icon();
+    /// Shares the record of other; the first change to either copy detaches it.
     Icon(const Icon &other);
+    /// Takes over the record of other, which may then only be assigned to or destroyed.
     Icon(Icon &&other) noexcept;
+    /// Shares the record of other.
     Icon &operator=(const Icon &other);
+    /// Swaps records with other.
     Icon &operator=(Icon &&other) noexcept
     {
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~Icon();
+    /// Swaps the records of this object and other; never fails.
     void swap(Icon &other) noexcept { d.swap(other.d); }
 
+    /// Where the icon image is.
     QUrl url() const;
+    /// Sets url().
     void setUrl(const QUrl &url);
+    /// The width in pixels; 0 when unknown.
     unsigned int width() const;
+    /// Sets width().
     void setWidth(unsigned int width);
+    /// The height in pixels; 0 when unknown.
     unsigned int height() const;
+    /// Sets height().
     void setHeight(unsigned int height);
 
 private:

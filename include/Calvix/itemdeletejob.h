@@ -11,6 +11,7 @@ template<class T>
 class ItemDeleteJob : public ItemResultJob<T, DeleteJob>
 {
 public:
+    /// A job that sends request as a DELETE; it needs a PlatformDependentV2 platform.
     ItemDeleteJob(PlatformDependent *internals, const QNetworkRequest &request)
         : ItemResultJob<T, DeleteJob>(internals, request)
     {

@@ -11,6 +11,7 @@ template<class T>
 class ItemJob : public ItemResultJob<T, GetJob>
 {
 public:
+    /// A job that sends request as a GET.
     ItemJob(PlatformDependent *internals, const QNetworkRequest &request)
         : ItemResultJob<T, GetJob>(internals, request)
     {

@@ -11,10 +11,12 @@ template<class T>
 class ItemPostJob : public ItemResultJob<T, PostJob>
 {
 public:
+    /// Sends the device's content as the body; the device is not owned and must outlive the request.
     ItemPostJob(PlatformDependent *internals, const QNetworkRequest &request, QIODevice *data)
         : ItemResultJob<T, PostJob>(internals, request, data)
     {
     }
+    /// Sends the parameters form-encoded, in ascending key order.
     ItemPostJob(PlatformDependent *internals, const QNetworkRequest &request, const QMap<QString, QString> &parameters)
         : ItemResultJob<T, PostJob>(internals, request, parameters)
     {

@@ -11,10 +11,12 @@ template<class T>
 class ItemPutJob : public ItemResultJob<T, PutJob>
 {
 public:
+    /// Sends the device's content as the body; the device is not owned and must outlive the request.
     ItemPutJob(PlatformDependent *internals, const QNetworkRequest &request, QIODevice *data)
         : ItemResultJob<T, PutJob>(internals, request, data)
     {
     }
+    /// Sends the parameters form-encoded, in ascending key order.
     ItemPutJob(PlatformDependent *internals, const QNetworkRequest &request, const QMap<QString, QString> &parameters)
         : ItemResultJob<T, PutJob>(internals, request, parameters)
     {

@@ -13,11 +13,13 @@ template<class T, class Verb>
 class ItemResultJob : public Verb
 {
 public:
+    /// The constructors of Verb.
     using Verb::Verb;
     /// The item of the reply; a default T until the reply was read, or when it held none.
     T result() const { return m_item; }
 
 protected:
+    /// Reads the reply with T::Parser: the last item element into result(), "meta" into metadata().
     void parse(const QString &xml) override
     {
         typename T::Parser parser;

@@ -18,14 +18,18 @@ template<class T>
 class ListJob : public GetJob
 {
 public:
+    /// A job that sends request as a GET.
     ListJob(PlatformDependent *internals, const QNetworkRequest &request)
         : GetJob(internals, request)
     {
         qCDebug(Internal::logCategory) << "creating list job:" << request.url().toDisplayString(QUrl::RemovePassword);
     }
+    /// The items inside the reply's "data" element, in document order; empty until the reply was read
+    /// and after a failure. Check metadata() to tell an empty list from an error.
     QList<T> itemList() const { return m_itemList; }
 
 protected:
+    /// Reads the reply with T::Parser: every item in "data" into itemList(), "meta" into metadata().
     void parse(const QString &xml) override
     {
         typename T::Parser parser;

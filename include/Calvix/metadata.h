@@ -20,48 +20,69 @@ class MetadataPrivate;
 class CALVIX_EXPORT Metadata
 {
 public:
+    /// The outcome kind of a finished job.
     enum Error {
-        NoError = 0, ///< the reply was read and carried an OCS success code
-        NetworkError, ///< transport or HTTP failure, or a redirect that was not followed
+        NoError = 0, ///< the reply was read and reported success (OCS code 100, or 101..199 with status "ok"), or the job was aborted
+        NetworkError, ///< transport or HTTP failure, a redirect not followed, or a request the platform cannot send
         OcsError ///< the reply was read but reported an OCS failure
     };
 
+    /// NoError, status code 0, one total item and one item per page, everything else empty.
     Metadata();
+    /// Shares the record of other; the first change to either copy detaches it.
     Metadata(const Metadata &other);
+    /// Takes over the record of other, which may then only be assigned to or destroyed.
     Metadata(Metadata &&other) noexcept;
+    /// Shares the record of other.
     Metadata &operator=(const Metadata &other);
+    /// Swaps records with other.
     Metadata &operator=(Metadata &&other) noexcept
     {
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~Metadata();
+    /// Swaps the records of this object and other; never fails.
     void swap(Metadata &other) noexcept { d.swap(other.d); }
 
+    /// The kind of outcome; test this first.
     Error error() const;
+    /// Sets error().
     void setError(Error error);
 
-    /// OCS status text; after a transport failure the reply's error string
+    /// OCS status text ("ok", "failed"); after a transport failure the reply's error string, without
+    /// any password, or "Too many redirects" / "Redirect not followed: ..."
     QString statusString() const;
+    /// Sets statusString().
     void setStatusString(const QString &status);
 
     /// OCS status code; after a transport failure the HTTP status (0 without an answer)
     int statusCode() const;
+    /// Sets statusCode().
     void setStatusCode(int code);
 
     // These four getters are non-const and detach a shared copy first.
+    /// The server's OCS message, a human-readable explanation of the status.
     QString message();
+    /// Sets message().
     void setMessage(const QString &message);
+    /// The number of items of a list across all pages, as the server counts them; 1 when it said nothing.
     int totalItems();
+    /// Sets totalItems().
     void setTotalItems(int items);
+    /// The page size the server used for a list; 1 when it said nothing.
     int itemsPerPage();
+    /// Sets itemsPerPage().
     void setItemsPerPage(int itemsPerPage);
-    /// id of a resource created by a POST or PUT
+    /// The id of a project or build job created by a POST or PUT ("projectid" or "buildjobid" in "data").
     QString resultingId();
+    /// Sets resultingId().
     void setResultingId(const QString &id);
 
     /// raw reply headers, filled after a transport failure
     QList<QPair<QByteArray, QByteArray>> headers() const;
+    /// Sets headers().
     void setHeaders(const QList<QPair<QByteArray, QByteArray>> &headers);
 
 private:

@@ -26,6 +26,7 @@ template<class T>
 class Parser
 {
 public:
+    /// Destroys the reader.
     virtual ~Parser() = default;
     /// Names of the elements that each hold one item.
     virtual QStringList xmlElement() const = 0;
@@ -36,7 +37,9 @@ public:
     T parse(const QString &xmlString);
     /// Every item inside the reply's "data" element, in document order.
     QList<T> parseList(const QString &xmlString);
+    /// The status read from the reply's "meta" element by the last parse() or parseList().
     Metadata metadata() const { return m_metadata; }
+    /// Reads a "meta" element (reader just after its start tag) into metadata(); logs an XML error.
     void parseMetadataXml(QXmlStreamReader &xml);
 
 private:

@@ -27,24 +27,40 @@ namespace Calvix
 class CALVIX_EXPORT PlatformDependent
 {
 public:
+    /// The library never destroys a platform object.
     virtual ~PlatformDependent();
+    /// The provider files ProviderManager::loadDefaultProviders() reads, in that order; may be empty.
     virtual QList<QUrl> getDefaultProviderFiles() = 0;
+    /// Adds url to the default provider files.
     virtual void addDefaultProviderFile(const QUrl &url) = 0;
+    /// Removes url from the default provider files.
     virtual void removeDefaultProviderFile(const QUrl &url) = 0;
+    /// Records whether the provider with this base URL is enabled (Provider::setEnabled()).
     virtual void enableProvider(const QUrl &baseUrl, bool enabled) = 0;
+    /// Whether the provider with this base URL is enabled; passed to the application unchanged.
     virtual bool isEnabled(const QUrl &baseUrl) = 0;
+    /// True when credentials are stored for this base URL.
     virtual bool hasCredentials(const QUrl &baseUrl) = 0;
+    /// Fills user and password with the credentials stored for baseUrl and returns true, or returns
+    /// false and the library ignores the out-arguments.
     virtual bool loadCredentials(const QUrl &baseUrl, QString &user, QString &password) = 0;
-    /// Asks the user; only the result is used by the library.
+    /// Asks the user for credentials; the library uses only the result: false makes the manager
+    /// emit ProviderManager::authenticationCredentialsMissing() and abort the request.
     virtual bool askForCredentials(const QUrl &baseUrl, QString &user, QString &password) = 0;
+    /// Stores credentials for baseUrl; the result reaches the application unchanged.
     virtual bool saveCredentials(const QUrl &baseUrl, const QString &user, const QString &password) = 0;
-    /// Each request operation returns a new, running reply owned by its network access manager.
+    /// Sends request as a GET. Each request operation returns a new, running, non-null reply owned
+    /// by a network access manager of the calling thread, that emits finished() exactly once and
+    /// accepts abort() and deleteLater() from the job; its manager() answers authentication for it.
     virtual QNetworkReply *get(const QNetworkRequest &request) = 0;
+    /// Sends request as a POST with the device's content; the device stays the caller's.
     virtual QNetworkReply *post(const QNetworkRequest &request, QIODevice *data) = 0;
+    /// Sends request as a POST with data as the body.
     virtual QNetworkReply *post(const QNetworkRequest &request, const QByteArray &data) = 0;
     /// Lets an application supply its own manager; does nothing by default.
     virtual void setNetworkAccessManager(QNetworkAccessManager *manager);
-    /// The manager that serves the calling thread.
+    /// The manager that serves the calling thread; ProviderManager connects to its
+    /// authenticationRequired() signal, so it must live as long as the provider manager.
     virtual QNetworkAccessManager *networkAccessManager() = 0;
 };
 

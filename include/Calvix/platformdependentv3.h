@@ -15,13 +15,18 @@ class CALVIX_EXPORT PlatformDependentV3 : public QObject, public PlatformDepende
 {
     Q_OBJECT
     Q_INTERFACES(Calvix::PlatformDependent)
+    /// Whether the platform can serve requests and provider lists now.
     Q_PROPERTY(bool ready READ isReady NOTIFY readyChanged)
 public:
+    /// A platform object with the given QObject parent.
     explicit PlatformDependentV3(QObject *parent = nullptr);
+    /// The library never destroys a platform object.
     ~PlatformDependentV3() override;
+    /// The ready property: false makes started jobs and default-provider loading wait for readyChanged().
     virtual bool isReady() = 0;
 
 Q_SIGNALS:
+    /// Emitted when readiness changes; emit it once the platform has become ready.
     void readyChanged();
 };
 

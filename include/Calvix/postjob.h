@@ -22,13 +22,17 @@ class CALVIX_EXPORT PostJob : public BaseJob
 public:
     /// The device is not owned and must outlive the request.
     PostJob(PlatformDependent *internals, const QNetworkRequest &request, QIODevice *data);
+    /// Sends byteArray as the body, with the request's own Content-Type.
     PostJob(PlatformDependent *internals, const QNetworkRequest &request, const QByteArray &byteArray);
     /// Sends the parameters form-encoded, in ascending key order.
     PostJob(PlatformDependent *internals, const QNetworkRequest &request, const QMap<QString, QString> &parameters);
+    /// Destroys the job; a running reply is not aborted but deletes itself when it finishes.
     ~PostJob() override;
 
 protected:
+    /// Sends the request and body with the platform's post().
     QNetworkReply *executeRequest() override;
+    /// Reads "meta" into metadata() and a "projectid" or "buildjobid" in "data" into its resultingId().
     void parse(const QString &xml) override;
 
 private:

@@ -19,16 +19,23 @@ class CALVIX_EXPORT PrivateData
 public:
     class Parser;
 
+    /// An empty PrivateData with every field at its default.
     PrivateData();
+    /// Shares the record of other; the first change to either copy detaches it.
     PrivateData(const PrivateData &other);
+    /// Takes over the record of other, which may then only be assigned to or destroyed.
     PrivateData(PrivateData &&other) noexcept;
+    /// Shares the record of other.
     PrivateData &operator=(const PrivateData &other);
+    /// Swaps records with other.
     PrivateData &operator=(PrivateData &&other) noexcept
     {
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~PrivateData();
+    /// Swaps the records of this object and other; never fails.
     void swap(PrivateData &other) noexcept { d.swap(other.d); }
 
     /// Stores value under key and stamps the key with the current local time.

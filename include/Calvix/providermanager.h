@@ -38,24 +38,36 @@ class CALVIX_EXPORT ProviderManager : public QObject
 {
     Q_OBJECT
 public:
+    /// Options of the constructor.
     enum ProviderFlag {
-        NoFlags = 0x0,
+        NoFlags = 0x0, ///< look for the platform plug-in, fall back to the built-in platform
         DisablePlugins = 0x1, ///< use the built-in platform, do not look for a plug-in
     };
+    /// A combination of ProviderFlag values.
     Q_DECLARE_FLAGS(ProviderFlags, ProviderFlag)
 
+    /// Loads the platform (a plug-in unless DisablePlugins is set) and starts nothing else.
+    /// The manager has no parent; create it in the thread that will run its providers' jobs.
     explicit ProviderManager(const ProviderFlags &flags = NoFlags);
+    /// Forgets the providers; running downloads and jobs are not aborted, the platform is kept.
     ~ProviderManager() override;
 
     /// Schedules loading the platform's default provider files; returns at once.
     void loadDefaultProviders();
+    /// The platform's default provider files.
     QList<QUrl> defaultProviderFiles();
+    /// Adds url to the platform's default provider files, then reads it with addProviderFile().
     void addProviderFileToDefaultProviders(const QUrl &url);
+    /// Removes url from the platform's default provider files; providers read from it stay.
     void removeProviderFileFromDefaultProviders(const QUrl &url);
-    /// Reads a local provider file at once, or starts downloading a remote one.
+    /// Reads a local provider file at once (providerAdded() comes before the call returns), or
+    /// starts downloading a remote one; a file already being downloaded is not fetched twice.
     void addProviderFile(const QUrl &url);
+    /// Reads the providers of a provider file given as text, at once.
     void addProviderFromXml(const QString &providerXml);
+    /// The provider files read so far.
     QList<QUrl> providerFiles() const;
+    /// Every provider read so far, one per base URL, in no particular order.
     QList<Provider> providers() const;
     /// The provider with this base URL, or an invalid one.
     Provider providerByUrl(const QUrl &url) const;
@@ -67,9 +79,14 @@ public:
     void clear();
 
 Q_SIGNALS:
+    /// A provider file described provider; also when it replaces one with the same base URL.
     void providerAdded(const Calvix::Provider &provider);
+    /// A provider file was read and no download is pending; may come more than once.
     void defaultProvidersLoaded();
+    /// A request to provider needed a login and no credentials could be supplied; the request was
+    /// aborted. provider is invalid when no provider's base URL matched the request.
     void authenticationCredentialsMissing(const Calvix::Provider &provider);
+    /// Downloading the provider file provider failed with error.
     void failedToLoad(const QUrl &provider, QNetworkReply::NetworkError error);
 
 private Q_SLOTS:

@@ -20,29 +20,44 @@ class CALVIX_EXPORT Publisher
 public:
     class Parser;
 
+    /// An empty Publisher with every field at its default.
     Publisher();
+    /// Shares the record of other; the first change to either copy detaches it.
     Publisher(const Publisher &other);
+    /// Takes over the record of other, which may then only be assigned to or destroyed.
     Publisher(Publisher &&other) noexcept;
+    /// Shares the record of other.
     Publisher &operator=(const Publisher &other);
+    /// Swaps records with other.
     Publisher &operator=(Publisher &&other) noexcept
     {
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~Publisher();
+    /// Swaps the records of this object and other; never fails.
     void swap(Publisher &other) noexcept { d.swap(other.d); }
 
+    /// The publisher's id.
     QString id() const;
+    /// Sets id().
     void setId(const QString &id);
+    /// The publisher's name.
     QString name() const;
+    /// Sets name().
     void setName(const QString &name);
     /// Where an account on the service can be registered.
     QString url() const;
+    /// Sets url().
     void setUrl(const QString &url);
+    /// The form fields to fill in (savePublisherField()) before publishing.
     QList<Field> fields() const;
+    /// Appends field.
     void addField(const Field &field);
     /// Targets as the reply names them; their ids stay empty.
     QList<Target> targets() const;
+    /// Appends target.
     void addTarget(const Target &target);
 
     /// True when the id is not empty.

@@ -17,23 +17,36 @@ class CALVIX_EXPORT PublisherField
 public:
     class Parser;
 
+    /// An empty PublisherField with every field at its default.
     PublisherField();
+    /// Shares the record of other; the first change to either copy detaches it.
     PublisherField(const PublisherField &other);
+    /// Takes over the record of other, which may then only be assigned to or destroyed.
     PublisherField(PublisherField &&other) noexcept;
+    /// Shares the record of other.
     PublisherField &operator=(const PublisherField &other);
+    /// Swaps records with other.
     PublisherField &operator=(PublisherField &&other) noexcept
     {
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~PublisherField();
+    /// Swaps the records of this object and other; never fails.
     void swap(PublisherField &other) noexcept { d.swap(other.d); }
 
+    /// The field's name, the key its value is saved under.
     QString name() const;
+    /// Sets name().
     void setName(const QString &name);
+    /// The kind of input, read from the "fieldtype" element and sent as "fieldtype".
     QString type() const;
+    /// Sets type().
     void setType(const QString &type);
+    /// The value filled in for the field.
     QString data() const;
+    /// Sets data().
     void setData(const QString &data);
 
     /// Always true: a field without any text is still a field.

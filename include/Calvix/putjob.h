@@ -22,13 +22,17 @@ class CALVIX_EXPORT PutJob : public BaseJob
 public:
     /// The device is not owned and must outlive the request.
     PutJob(PlatformDependent *internals, const QNetworkRequest &request, QIODevice *data);
+    /// Sends byteArray as the body, with the request's own Content-Type.
     PutJob(PlatformDependent *internals, const QNetworkRequest &request, const QByteArray &byteArray);
     /// Sends the parameters form-encoded, in ascending key order.
     PutJob(PlatformDependent *internals, const QNetworkRequest &request, const QMap<QString, QString> &parameters);
+    /// Destroys the job; a running reply is not aborted but deletes itself when it finishes.
     ~PutJob() override;
 
 protected:
+    /// Sends the request and body with the platform's put() on a PlatformDependentV2 platform; null without one.
     QNetworkReply *executeRequest() override;
+    /// Reads "meta" into metadata() and a "projectid" or "buildjobid" in "data" into its resultingId().
     void parse(const QString &xml) override;
 
 private:

@@ -8,8 +8,8 @@ namespace Calvix
 {
 /// A platform a build service builds for, or a target a publisher supports.
 struct Target {
-    QString id;
-    QString name;
+    QString id; ///< The target's id; empty for a publisher's supported targets.
+    QString name; ///< The target's display name.
 };
 
 } // namespace Calvix

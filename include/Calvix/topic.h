@@ -18,32 +18,52 @@ class CALVIX_EXPORT Topic
 public:
     class Parser;
 
+    /// An empty Topic with every field at its default.
     Topic();
+    /// Shares the record of other; the first change to either copy detaches it.
     Topic(const Topic &other);
+    /// Takes over the record of other, which may then only be assigned to or destroyed.
     Topic(Topic &&other) noexcept;
+    /// Shares the record of other.
     Topic &operator=(const Topic &other);
+    /// Swaps records with other.
     Topic &operator=(Topic &&other) noexcept
     {
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~Topic();
+    /// Swaps the records of this object and other; never fails.
     void swap(Topic &other) noexcept { d.swap(other.d); }
 
+    /// The id, read from the "id" element.
     QString id() const;
+    /// Sets id().
     void setId(const QString &id);
+    /// The id of the forum the topic is in.
     QString forumId() const;
+    /// Sets forumId().
     void setForumId(const QString &id);
+    /// The login of the topic's author, read from the "user" element.
     QString user() const;
+    /// Sets user().
     void setUser(const QString &user);
+    /// The date, read from the "date" element.
     QDateTime date() const;
+    /// Sets date().
     void setDate(const QDateTime &date);
+    /// The subject, read from the "subject" element.
     QString subject() const;
+    /// Sets subject().
     void setSubject(const QString &subject);
+    /// The content, read from the "content" element.
     QString content() const;
+    /// Sets content().
     void setContent(const QString &content);
     /// The number of posts the server reports.
     int comments() const;
+    /// Sets comments().
     void setComments(int comments);
     /// True when the id is not empty.
     bool isValid() const;
