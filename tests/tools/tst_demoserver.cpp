@@ -309,7 +309,7 @@ void TestDemoServer::catalogLists_data()
     QTest::addColumn<QString>("firstId");
     QTest::addColumn<QString>("firstName");
 
-    QTest::newRow("categories") << u"content/categories"_s << u"category"_s << 5 << u"1"_s << u"Wallpapers"_s;
+    QTest::newRow("categories") << u"content/categories"_s << u"category"_s << 8 << u"1"_s << u"Wallpapers"_s;
     QTest::newRow("licenses") << u"content/licenses"_s << u"license"_s << 9 << u"1"_s << u"GPLv2 or later"_s;
     QTest::newRow("distributions") << u"content/distributions"_s << u"distribution"_s << 7 << u"0"_s << u"Any"_s;
     QTest::newRow("home page types") << u"content/homepages"_s << u"homepagetype"_s << 5 << u"10"_s << u"Homepage"_s;
@@ -973,7 +973,7 @@ void TestDemoServer::malformedRawRequests()
     const HttpResult reply = get(u"content/categories"_s);
     QVERIFY(reply.finished);
     QCOMPARE(reply.status, 200);
-    QCOMPARE(parseOcs(reply.body, u"category"_s).items.size(), 5);
+    QCOMPARE(parseOcs(reply.body, u"category"_s).items.size(), 8);
 }
 
 QTEST_GUILESS_MAIN(TestDemoServer)
