@@ -241,8 +241,7 @@ QString Catalog::homePageTypeName(uint id) const
 
 void Catalog::touch()
 {
-    const QDateTime nextSecond = QDateTime::fromSecsSinceEpoch(
-        QDateTime::currentSecsSinceEpoch() + 1, Qt::UTC);
+    const QDateTime nextSecond = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + 1, Qt::UTC);
     m_modified = std::max(nextSecond, m_modified.addSecs(1));
 }
 

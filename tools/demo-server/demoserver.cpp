@@ -144,8 +144,8 @@ DemoServer::DemoServer(Catalog *catalog, const ServerOptions &options, QObject *
     , m_limiter(options.rateLimit, options.rateLimitWindow)
 {
     m_http.router()->addConverter<PathSegment>(u"[^/]*"_s);
-    m_http.route<RateLimitRule>(&m_limiter, apiPrefix,
-        [this](const QHttpServerRequest &request) { return rateLimited(request); });
+    m_http.route<RateLimitRule>(
+        &m_limiter, apiPrefix, [this](const QHttpServerRequest &request) { return rateLimited(request); });
     addRoutes();
     m_http.afterRequest([this](QHttpServerResponse &&response, const QHttpServerRequest &request) {
         return finish(std::move(response), request);
@@ -187,7 +187,8 @@ QHttpServerResponse DemoServer::rateLimited(const QHttpServerRequest &request)
     ++m_stats.rateLimited;
     QHttpServerResponse response = m_options.rateLimitStyle == ServerOptions::RateLimitStyle::Http
         ? QHttpServerResponse("text/plain"_ba, "too many requests\n"_ba, Status::TooManyRequests)
-        : ocsError(200, u"too many API requests in the last 15 minutes from your IP address. please try again later."_s);
+        : ocsError(
+            200, u"too many API requests in the last 15 minutes from your IP address. please try again later."_s);
     if (m_options.rateLimitStyle == ServerOptions::RateLimitStyle::Http)
         response.setHeader("Retry-After"_ba, QByteArray::number(m_limiter.retryAfter(clientOf(request))));
     response.setHeader("Cache-Control"_ba, "no-store"_ba);

@@ -65,8 +65,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption maxAgeOption(
         u"max-age"_s, u"Seconds a client may cache a reply (Cache-Control max-age, default 60)."_s, u"N"_s, u"60"_s);
     const QCommandLineOption rateLimitOption(u"rate-limit"_s,
-        u"Allow N API requests per SECONDS and client address, refuse the rest (default: no limit)."_s,
-        u"N/SECONDS"_s);
+        u"Allow N API requests per SECONDS and client address, refuse the rest (default: no limit)."_s, u"N/SECONDS"_s);
     const QCommandLineOption rateLimitStyleOption(u"rate-limit-style"_s,
         u"How to refuse: \"ocs\" (an OCS reply with status code 200, HTTP 200; the default) or \"http\" "
         "(HTTP 429 with Retry-After)."_s,
