@@ -248,8 +248,8 @@ void Catalog::touch()
 QStringList Catalog::withDescendants(const QStringList &categories) const
 {
     QStringList all = categories;
-    // Breadth first over the tree; the size check keeps a cycle in the data from looping.
-    for (qsizetype i = 0; i < all.size() && all.size() <= m_categories.size() + categories.size(); ++i) {
+    // Breadth first; each id is added once, so a cycle in the data cannot loop.
+    for (qsizetype i = 0; i < all.size(); ++i) {
         for (const Category &category : m_categories) {
             if (category.parentId == all.at(i) && !all.contains(category.id))
                 all.append(category.id);
