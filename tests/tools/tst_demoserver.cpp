@@ -1,13 +1,19 @@
 // Runs calvix-demo-server as a child process and talks to it over loopback HTTP.
 
 #include <QAuthenticator>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
 #include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -34,7 +40,29 @@ struct HttpResult
     QByteArray contentType;
     QByteArray wwwAuthenticate;
     qint64 contentLength = -1;
+    bool fromCache = false;
+    QList<QNetworkReply::RawHeaderPair> headers;
+
+    QByteArray header(const QByteArray &name) const
+    {
+        for (const auto &header : headers) {
+            if (header.first.compare(name, Qt::CaseInsensitive) == 0)
+                return header.second;
+        }
+        return {};
+    }
 };
+
+QDateTime fromHttpDate(const QByteArray &text)
+{
+    const QDateTime local = QLocale::c().toDateTime(QString::fromLatin1(text), u"ddd, dd MMM yyyy HH:mm:ss 'GMT'"_s);
+    return local.isValid() ? QDateTime(local.date(), local.time(), Qt::UTC) : QDateTime();
+}
+
+QByteArray md5Hex(const QByteArray &data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex();
+}
 
 // The parts of an OCS reply the tests look at; each item is the text of its direct children.
 struct OcsReply
@@ -165,6 +193,25 @@ private slots:
     void malformedRawRequests_data();
     void malformedRawRequests();
 
+    void categoryTree();
+    void downloadDetails_data();
+    void downloadDetails();
+    void storeMarkup_data();
+    void storeMarkup();
+    void conditionalRequests_data();
+    void conditionalRequests();
+    void cacheControl_data();
+    void cacheControl();
+    void writesChangeTheEtag_data();
+    void writesChangeTheEtag();
+    void clientCacheSparesTheServer_data();
+    void clientCacheSparesTheServer();
+    void rateLimit_data();
+    void rateLimit();
+    void rateLimitWindowFrees();
+    void invalidOptions_data();
+    void invalidOptions();
+
 private:
     bool startServer(QProcess *process, const QStringList &arguments, const QProcessEnvironment &env, QUrl *base);
     HttpResult send(const QByteArray &verb, const QUrl &url, const QByteArray &body = {}, const Headers &headers = {},
@@ -179,6 +226,7 @@ private:
     QUrl api(const QString &path) const { return QUrl(m_base.toString() + path); }
     QUrl root(const QString &path) const { return m_base.resolved(QUrl(u"/"_s + path)); }
     Headers demoLogin() const { return {{"Authorization", basicAuth(u"demo"_s, u"demo"_s)}}; }
+    QJsonObject stats(const QUrl &base);
 
     QTemporaryDir m_dir;
     QProcess m_server;
@@ -213,13 +261,18 @@ HttpResult TestDemoServer::send(
     QNetworkRequest request(url);
     for (const auto &header : headers)
         request.setRawHeader(header.first, header.second);
-    std::unique_ptr<QNetworkReply> reply((nam ? nam : &m_nam)->sendCustomRequest(request, verb, body));
+    QNetworkAccessManager *manager = nam ? nam : &m_nam;
+    // Only a plain GET goes through the manager's cache.
+    std::unique_ptr<QNetworkReply> reply(
+        verb == "GET" && body.isEmpty() ? manager->get(request) : manager->sendCustomRequest(request, verb, body));
     QSignalSpy finished(reply.get(), &QNetworkReply::finished);
     HttpResult result;
     result.finished = reply->isFinished() || finished.wait(timeoutMs);
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.body = reply->readAll();
     result.contentType = reply->rawHeader("Content-Type");
+    result.headers = reply->rawHeaderPairs();
+    result.fromCache = reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool();
     result.wwwAuthenticate = reply->rawHeader("WWW-Authenticate");
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     result.contentLength = length.isValid() ? length.toLongLong() : -1;
@@ -309,7 +362,7 @@ void TestDemoServer::catalogLists_data()
     QTest::addColumn<QString>("firstId");
     QTest::addColumn<QString>("firstName");
 
-    QTest::newRow("categories") << u"content/categories"_s << u"category"_s << 5 << u"1"_s << u"Wallpapers"_s;
+    QTest::newRow("categories") << u"content/categories"_s << u"category"_s << 8 << u"1"_s << u"Wallpapers"_s;
     QTest::newRow("licenses") << u"content/licenses"_s << u"license"_s << 9 << u"1"_s << u"GPLv2 or later"_s;
     QTest::newRow("distributions") << u"content/distributions"_s << u"distribution"_s << 7 << u"0"_s << u"Any"_s;
     QTest::newRow("home page types") << u"content/homepages"_s << u"homepagetype"_s << 5 << u"10"_s << u"Homepage"_s;
@@ -351,6 +404,8 @@ void TestDemoServer::searchPaging_data()
     QTest::newRow("one category") << u"categories=3&page=0&pagesize=10"_s << 6 << 10 << 6;
     QTest::newRow("categories joined with x") << u"categories=1x4&page=1&pagesize=10"_s << 12 << 10 << 2;
     QTest::newRow("unknown category") << u"categories=77&page=0&pagesize=10"_s << 0 << 10 << 0;
+    QTest::newRow("a top category takes in its children") << u"categories=7&page=0&pagesize=100"_s << 18 << 100 << 18;
+    QTest::newRow("top and child category") << u"categories=6x1&page=0&pagesize=100"_s << 6 << 100 << 6;
     QTest::newRow("by user") << u"categories=&user=demo&search=&page=0&pagesize=10"_s << 2 << 10 << 2;
     QTest::newRow("text search") << u"search=PIXEL&page=0&pagesize=10"_s << 2 << 10 << 2;
     QTest::newRow("license filter") << u"license=9&page=0&pagesize=10"_s << 3 << 10 << 3;
@@ -460,6 +515,9 @@ void TestDemoServer::contentItem()
     // Markup in the data arrives escaped and reads back as the original text.
     const HttpResult moss = get(u"content/data/1003"_s);
     QCOMPARE(parseOcs(moss.body, u"content"_s).values(u"name"_s), QStringList {u"Moss & Stone"_s});
+    // HTML in a description arrives as CDATA and reads back as the original text, entities and all.
+    const QString clock = parseOcs(get(u"content/data/1025"_s).body, u"content"_s).values(u"description"_s).value(0);
+    QVERIFY2(clock.contains(u"zones &amp; hold <kbd>Ctrl</kbd>"_s), qPrintable(clock));
 
     const HttpResult preview = send("GET", QUrl(item.value(u"previewpic1"_s)));
     QVERIFY(preview.finished);
@@ -973,7 +1031,428 @@ void TestDemoServer::malformedRawRequests()
     const HttpResult reply = get(u"content/categories"_s);
     QVERIFY(reply.finished);
     QCOMPARE(reply.status, 200);
-    QCOMPARE(parseOcs(reply.body, u"category"_s).items.size(), 5);
+    QCOMPARE(parseOcs(reply.body, u"category"_s).items.size(), 8);
+}
+
+QJsonObject TestDemoServer::stats(const QUrl &base)
+{
+    const HttpResult reply = send("GET", base.resolved(QUrl(u"/stats"_s)));
+    return reply.finished ? QJsonDocument::fromJson(reply.body).object() : QJsonObject();
+}
+
+void TestDemoServer::categoryTree()
+{
+    const OcsReply ocs = parseOcs(get(u"content/categories"_s).body, u"category"_s);
+    QVERIFY(ocs.wellFormed);
+    QMap<QString, QString> parentOf;
+    for (const auto &category : ocs.items) {
+        QVERIFY2(
+            category.contains(u"parent_id"_s) && category.contains(u"xdg_type"_s), qPrintable(category.value(u"id"_s)));
+        parentOf.insert(category.value(u"id"_s), category.value(u"parent_id"_s));
+    }
+    // The categories that hold content keep their ids and hang below a top category.
+    QSet<QString> tops;
+    for (const QString &id : {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s}) {
+        const QString parent = parentOf.value(id);
+        QVERIFY2(parentOf.contains(parent), qPrintable(id));
+        QCOMPARE(parentOf.value(parent), QString());
+        tops.insert(parent);
+    }
+    QVERIFY(tops.size() >= 3);
+    const QStringList xdgTypes = ocs.values(u"xdg_type"_s).mid(0, 5);
+    QVERIFY(!xdgTypes.contains(QString()));
+}
+
+void TestDemoServer::downloadDetails_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("packageType");
+    QTest::addColumn<QString>("arch");
+    QTest::addColumn<QString>("repository");
+    QTest::addColumn<QString>("tags");
+
+    QTest::newRow("committed file") << u"1013"_s << 1 << u"Dusk.colors"_s << u"1.3"_s << QString() << QString()
+                                    << QString() << QString();
+    QTest::newRow("generated file with its own version")
+        << u"1001"_s << 1 << u"northern-lights-1920x1080.jpg"_s << u"2.1"_s << QString() << QString() << QString()
+        << u"1920x1080"_s;
+    QTest::newRow("deb package") << u"1007"_s << 2 << u"tundra-icons_5.2.1_all.deb"_s << u"5.2.1-1"_s << u"deb"_s
+                                 << u"all"_s << u"https://deb.ostap.example/ stable main"_s << u"package"_s;
+    QTest::newRow("rpm package") << u"1007"_s << 3 << u"tundra-icons-5.2.1-1.noarch.rpm"_s << u"5.2.1-1"_s << u"rpm"_s
+                                 << u"noarch"_s << u"https://rpm.ostap.example/fedora/"_s << u"package"_s;
+    QTest::newRow("twelfth download") << u"1004"_s << 12 << u"deep-blue-dark-7680x4320.png"_s << u"2.4"_s << QString()
+                                      << QString() << QString() << u"dark,7680x4320"_s;
+    QTest::newRow("link without a name") << u"1015"_s << 2 << QString() << u"2.2"_s << QString() << QString()
+                                         << QString() << QString();
+}
+
+void TestDemoServer::downloadDetails()
+{
+    QFETCH(QString, content);
+    QFETCH(int, item);
+    QFETCH(QString, name);
+    QFETCH(QString, version);
+    QFETCH(QString, packageType);
+    QFETCH(QString, arch);
+    QFETCH(QString, repository);
+    QFETCH(QString, tags);
+
+    const OcsReply described = parseOcs(get(u"content/data/"_s + content).body, u"content"_s);
+    QCOMPARE(described.items.size(), 1);
+    const QMap<QString, QString> fields = described.items.first();
+    const QString n = QString::number(item);
+    QCOMPARE(fields.value(u"downloadname"_s + n), name);
+    QCOMPARE(fields.value(u"download_version"_s + n), version);
+    QCOMPARE(fields.value(u"download_package_type"_s + n), packageType);
+    QCOMPARE(fields.value(u"download_package_arch"_s + n), arch);
+    QCOMPARE(fields.value(u"downloadrepository"_s + n), repository);
+    QCOMPARE(fields.value(u"downloadtags"_s + n), tags);
+
+    // The download link reply describes the same file, and the sum is that of the bytes served.
+    const OcsReply link = parseOcs(get(u"content/download/%1/%2"_s.arg(content).arg(item)).body, u"content"_s);
+    QCOMPARE(link.statusCode, 100);
+    const QMap<QString, QString> download = link.items.value(0);
+    QCOMPARE(download.value(u"downloadlink"_s), fields.value(u"downloadlink"_s + n));
+    QCOMPARE(download.value(u"download_version"_s), version);
+    QCOMPARE(download.value(u"download_package_type"_s), packageType);
+    QCOMPARE(download.value(u"download_package_arch"_s), arch);
+    QCOMPARE(download.value(u"repository"_s), repository);
+    QCOMPARE(download.value(u"downloadtags"_s), tags);
+    const HttpResult file = send("GET", QUrl(download.value(u"downloadlink"_s)));
+    QCOMPARE(file.status, 200);
+    QVERIFY(!file.body.isEmpty());
+    QCOMPARE(fields.value(u"downloadmd5sum"_s + n).toLatin1(), md5Hex(file.body));
+    QCOMPARE(download.value(u"downloadmd5sum"_s).toLatin1(), md5Hex(file.body));
+}
+
+void TestDemoServer::storeMarkup_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("markup");
+
+    QTest::newRow("description as CDATA with HTML")
+        << u"content/data/1004"_s << "<description><![CDATA[<p>Rendered ocean surface"_ba;
+    QTest::newRow("empty detail page") << u"content/data/1004"_s << "<detailpage></detailpage>"_ba;
+    QTest::newRow("empty preview slot") << u"content/data/1004"_s << "<previewpic3/>"_ba;
+    QTest::newRow("date in UTC") << u"content/data/1006"_s << "<created>2024-04-02T12:00:00Z</created>"_ba;
+    QTest::newRow("date with an offset") << u"content/data/1001"_s << "<created>2022-11-03T21:14:09+01:00</created>"_ba;
+    QTest::newRow("twelfth download") << u"content/data/1004"_s
+                                      << "<downloadname12>deep-blue-dark-7680x4320.png</downloadname12>"_ba;
+    QTest::newRow("download link without a name") << u"content/data/1015"_s << "<downloadname2></downloadname2>"_ba;
+    QTest::newRow("top category") << u"content/categories"_s << "<parent_id></parent_id>"_ba;
+}
+
+void TestDemoServer::storeMarkup()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, markup);
+
+    const HttpResult reply = get(path);
+    QVERIFY(reply.finished);
+    QVERIFY(parseOcs(reply.body, u"content"_s).wellFormed);
+    QVERIFY2(reply.body.contains(markup), reply.body.constData());
+}
+
+void TestDemoServer::conditionalRequests_data()
+{
+    QTest::addColumn<QByteArray>("ifNoneMatch"); // {etag} stands for the reply's ETag
+    QTest::addColumn<QByteArray>("ifModifiedSince"); // {date} for its Last-Modified
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("no condition") << QByteArray() << QByteArray() << 200;
+    QTest::newRow("same tag") << "{etag}"_ba << QByteArray() << 304;
+    QTest::newRow("other tag") << "\"0123\""_ba << QByteArray() << 200;
+    QTest::newRow("tag in a list") << "\"0123\", {etag}"_ba << QByteArray() << 304;
+    QTest::newRow("weak form of the tag") << "W/{etag}"_ba << QByteArray() << 304;
+    QTest::newRow("any tag") << "*"_ba << QByteArray() << 304;
+    QTest::newRow("unchanged since") << QByteArray() << "{date}"_ba << 304;
+    QTest::newRow("changed since") << QByteArray() << "Sat, 01 Jan 2000 00:00:00 GMT"_ba << 200;
+    QTest::newRow("junk date") << QByteArray() << "yesterday"_ba << 200;
+    QTest::newRow("tag wins over date") << "\"0123\""_ba
+                                        << "{date}"_ba << 200;
+}
+
+void TestDemoServer::conditionalRequests()
+{
+    QFETCH(QByteArray, ifNoneMatch);
+    QFETCH(QByteArray, ifModifiedSince);
+    QFETCH(int, status);
+
+    const HttpResult first = get(u"content/data/1002"_s);
+    QCOMPARE(first.status, 200);
+    const QByteArray etag = first.header("ETag");
+    QVERIFY2(QRegularExpression(u"^\"[0-9a-f]{40}\"$"_s).match(QString::fromLatin1(etag)).hasMatch(), etag.constData());
+    const QByteArray lastModified = first.header("Last-Modified");
+    QVERIFY2(fromHttpDate(lastModified).isValid(), lastModified.constData());
+
+    Headers headers;
+    if (!ifNoneMatch.isEmpty())
+        headers.append({"If-None-Match", QByteArray(ifNoneMatch).replace("{etag}", etag)});
+    if (!ifModifiedSince.isEmpty())
+        headers.append({"If-Modified-Since", QByteArray(ifModifiedSince).replace("{date}", lastModified)});
+    const HttpResult again = get(u"content/data/1002"_s, headers);
+    QVERIFY(again.finished);
+    QCOMPARE(again.status, status);
+    QCOMPARE(again.header("ETag"), etag);
+    QCOMPARE(again.header("Last-Modified"), lastModified);
+    QCOMPARE(again.header("Cache-Control"), "public, max-age=60"_ba);
+    QCOMPARE(again.body, status == 304 ? QByteArray() : first.body);
+}
+
+void TestDemoServer::cacheControl_data()
+{
+    QTest::addColumn<QByteArray>("verb");
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<bool>("login");
+    QTest::addColumn<QByteArray>("cacheControl"); // empty: no caching headers at all
+
+    QTest::newRow("anonymous GET") << "GET"_ba << api(u"content/categories"_s) << false << "public, max-age=60"_ba;
+    QTest::newRow("provider file") << "GET"_ba << root(u"ocs/providers.xml"_s) << false << "public, max-age=60"_ba;
+    QTest::newRow("file") << "GET"_ba << root(u"files/1013/1/Dusk.colors"_s) << false << "public, max-age=60"_ba;
+    QTest::newRow("OCS error") << "GET"_ba << api(u"content/data/9999"_s) << false << "public, max-age=60"_ba;
+    QTest::newRow("authenticated GET") << "GET"_ba << api(u"person/self"_s) << true << "private, max-age=60"_ba;
+    QTest::newRow("authenticated GET of public data")
+        << "GET"_ba << api(u"content/categories"_s) << true << "private, max-age=60"_ba;
+    QTest::newRow("POST") << "POST"_ba << api(u"person/check"_s) << false << "private, max-age=60"_ba;
+    QTest::newRow("challenge") << "GET"_ba << api(u"person/self"_s) << false << QByteArray();
+    QTest::newRow("missing file") << "GET"_ba << root(u"files/1013/1/nothing"_s) << false << QByteArray();
+}
+
+void TestDemoServer::cacheControl()
+{
+    QFETCH(QByteArray, verb);
+    QFETCH(QUrl, url);
+    QFETCH(bool, login);
+    QFETCH(QByteArray, cacheControl);
+
+    const HttpResult reply = send(verb, url, {}, login ? demoLogin() : Headers());
+    QVERIFY(reply.finished);
+    QCOMPARE(reply.header("Cache-Control"), cacheControl);
+    QCOMPARE(reply.header("ETag").isEmpty(), cacheControl.isEmpty());
+    QCOMPARE(reply.header("Last-Modified").isEmpty(), cacheControl.isEmpty());
+    if (!cacheControl.isEmpty()) {
+        const QByteArray sha1 = QCryptographicHash::hash(reply.body, QCryptographicHash::Sha1).toHex();
+        QCOMPARE(reply.header("ETag"), '"' + sha1 + '"');
+    }
+}
+
+void TestDemoServer::writesChangeTheEtag_data()
+{
+    QTest::addColumn<QString>("readPath");
+    QTest::addColumn<QByteArray>("writeVerb");
+    QTest::addColumn<QString>("writePath");
+    QTest::addColumn<QByteArray>("writeBody");
+
+    QTest::newRow("vote") << u"content/data/1024"_s << "POST"_ba << u"content/vote/1024"_s << "vote=95"_ba;
+    QTest::newRow("download count") << u"content/data/1024"_s << "GET"_ba << u"content/download/1024/1"_s
+                                    << QByteArray();
+    QTest::newRow("comment") << u"comments/data/1/1024/0"_s << "POST"_ba << u"comments/add"_s
+                             << "type=1&content=1024&subject=Hi&message=Sharp"_ba;
+    QTest::newRow("private data") << u"privatedata/getattribute/etags/key"_s << "POST"_ba
+                                  << u"privatedata/setattribute/etags/key"_s << "value=changed"_ba;
+}
+
+void TestDemoServer::writesChangeTheEtag()
+{
+    QFETCH(QString, readPath);
+    QFETCH(QByteArray, writeVerb);
+    QFETCH(QString, writePath);
+    QFETCH(QByteArray, writeBody);
+
+    const HttpResult before = get(readPath, demoLogin());
+    QCOMPARE(before.status, 200);
+    const QByteArray etag = before.header("ETag");
+    const QByteArray lastModified = before.header("Last-Modified");
+    Headers headers = demoLogin();
+    headers.append(qMakePair("Content-Type"_ba, "application/x-www-form-urlencoded"_ba));
+    const HttpResult write = send(writeVerb, api(writePath), writeBody, headers);
+    QCOMPARE(parseOcs(write.body, {}).statusCode, 100);
+
+    Headers byTag = demoLogin();
+    byTag.append({"If-None-Match", etag});
+    const HttpResult after = get(readPath, byTag);
+    QCOMPARE(after.status, 200);
+    QVERIFY(after.header("ETag") != etag);
+    QVERIFY(fromHttpDate(after.header("Last-Modified")) > fromHttpDate(lastModified));
+    Headers byDate = demoLogin();
+    byDate.append({"If-Modified-Since", lastModified});
+    QCOMPARE(get(readPath, byDate).status, 200);
+    Headers byNewTag = demoLogin();
+    byNewTag.append({"If-None-Match", after.header("ETag")});
+    QCOMPARE(get(readPath, byNewTag).status, 304);
+}
+
+void TestDemoServer::clientCacheSparesTheServer_data()
+{
+    QTest::addColumn<int>("maxAge");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<int>("notModified");
+    QTest::addColumn<int>("pauseMs"); // Qt's cache counts an entry fresh until a whole second has passed
+
+    QTest::newRow("fresh: answered from the cache") << 60 << 1 << 0 << 0;
+    QTest::newRow("stale: revalidated with a 304") << 0 << 2 << 1 << 1100;
+}
+
+void TestDemoServer::clientCacheSparesTheServer()
+{
+    QFETCH(int, maxAge);
+    QFETCH(int, requests);
+    QFETCH(int, notModified);
+    QFETCH(int, pauseMs);
+
+    QProcess server;
+    QUrl base;
+    QVERIFY(startServer(&server, {u"--port"_s, u"0"_s, u"--max-age"_s, QString::number(maxAge)},
+        QProcessEnvironment::systemEnvironment(), &base));
+    QTemporaryDir cacheDir;
+    QNetworkAccessManager nam;
+    auto *cache = new QNetworkDiskCache(&nam);
+    cache->setCacheDirectory(cacheDir.path());
+    nam.setCache(cache);
+
+    const QUrl url(base.toString() + u"content/categories"_s);
+    const HttpResult first = send("GET", url, {}, {}, &nam);
+    QCOMPARE(first.status, 200);
+    QVERIFY(!first.fromCache);
+    QCOMPARE(first.header("Cache-Control"), "public, max-age=" + QByteArray::number(maxAge));
+    QTest::qWait(pauseMs);
+    const HttpResult second = send("GET", url, {}, {}, &nam);
+    QCOMPARE(second.status, 200);
+    QVERIFY(second.fromCache);
+    QCOMPARE(second.body, first.body);
+    QCOMPARE(second.header("Content-Type"), first.header("Content-Type"));
+
+    const QJsonObject counts = stats(base);
+    server.terminate();
+    QVERIFY(server.waitForFinished(timeoutMs));
+    QCOMPARE(counts.value(u"requests"_s).toInt(), requests);
+    QCOMPARE(counts.value(u"notModified"_s).toInt(), notModified);
+}
+
+void TestDemoServer::rateLimit_data()
+{
+    QTest::addColumn<QStringList>("style");
+    QTest::addColumn<int>("httpStatus");
+
+    QTest::newRow("OCS style by default") << QStringList() << 200;
+    QTest::newRow("OCS style") << QStringList {u"--rate-limit-style"_s, u"ocs"_s} << 200;
+    QTest::newRow("HTTP style") << QStringList {u"--rate-limit-style"_s, u"http"_s} << 429;
+}
+
+void TestDemoServer::rateLimit()
+{
+    QFETCH(QStringList, style);
+    QFETCH(int, httpStatus);
+
+    QProcess server;
+    QUrl base;
+    QVERIFY(startServer(&server, QStringList {u"--port"_s, u"0"_s, u"--rate-limit"_s, u"3/60"_s} + style,
+        QProcessEnvironment::systemEnvironment(), &base));
+    const QUrl item(base.toString() + u"content/data/1023"_s);
+    const QByteArray score = parseOcs(send("GET", item).body, u"content"_s).values(u"score"_s).value(0).toUtf8();
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(parseOcs(send("GET", item).body, u"content"_s).statusCode, 100);
+
+    // Over the limit: refused, and a refused write changes nothing.
+    const HttpResult refused = send("GET", item);
+    const HttpResult vote = send("POST", QUrl(base.toString() + u"content/vote/1023"_s), "vote=0",
+        {{"Content-Type", "application/x-www-form-urlencoded"}});
+    for (const HttpResult &reply : {refused, vote}) {
+        QCOMPARE(reply.status, httpStatus);
+        QCOMPARE(reply.header("Cache-Control"), "no-store"_ba);
+        QVERIFY(reply.header("ETag").isEmpty());
+        if (httpStatus == 429) {
+            const int retryAfter = reply.header("Retry-After").toInt();
+            QVERIFY2(retryAfter >= 59 && retryAfter <= 60, reply.header("Retry-After").constData());
+            continue;
+        }
+        const OcsReply ocs = parseOcs(reply.body, u"content"_s);
+        QCOMPARE(ocs.statusCode, 200);
+        QCOMPARE(ocs.status, u"failed"_s);
+        QCOMPARE(ocs.message,
+            u"too many API requests in the last 15 minutes from your IP address. please try again later."_s);
+        QVERIFY(ocs.items.isEmpty());
+    }
+    // Files and the provider file are not API requests.
+    QCOMPARE(send("GET", base.resolved(QUrl(u"/ocs/providers.xml"_s))).status, 200);
+    QCOMPARE(send("GET", base.resolved(QUrl(u"/files/1013/1/Dusk.colors"_s))).status, 200);
+
+    // Another client address has its own allowance.
+    QTcpSocket other;
+    if (!other.bind(QHostAddress(u"127.0.0.2"_s)))
+        QSKIP("cannot bind 127.0.0.2");
+    other.connectToHost(base.host(), quint16(base.port()));
+    QVERIFY(other.waitForConnected(timeoutMs));
+    other.write("GET /ocs/v1/content/data/1023 HTTP/1.1\r\nHost: x\r\n\r\n");
+    QByteArray raw;
+    const auto complete = [&] {
+        raw += other.readAll();
+        const qsizetype end = raw.indexOf("\r\n\r\n");
+        const QRegularExpressionMatch length
+            = QRegularExpression(u"(?i)content-length: *([0-9]+)"_s).match(QString::fromLatin1(raw.left(end)));
+        return end > 0 && length.hasMatch() && raw.size() - end - 4 >= length.captured(1).toLongLong();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(complete(), timeoutMs);
+    QVERIFY2(raw.startsWith("HTTP/1.1 200"), raw.constData());
+    const OcsReply fromOther = parseOcs(raw.mid(raw.indexOf("\r\n\r\n") + 4), u"content"_s);
+    QCOMPARE(fromOther.statusCode, 100);
+    QCOMPARE(fromOther.values(u"score"_s).value(0).toUtf8(), score);
+
+    const QJsonObject counts = stats(base);
+    server.terminate();
+    QVERIFY(server.waitForFinished(timeoutMs));
+    QCOMPARE(counts.value(u"rateLimited"_s).toInt(), 2);
+    QCOMPARE(counts.value(u"requests"_s).toInt(), 8);
+}
+
+void TestDemoServer::rateLimitWindowFrees()
+{
+    QProcess server;
+    QUrl base;
+    QVERIFY(startServer(&server, {u"--port"_s, u"0"_s, u"--rate-limit"_s, u"2/1"_s, u"--rate-limit-style"_s, u"http"_s},
+        QProcessEnvironment::systemEnvironment(), &base));
+    const QUrl config(base.toString() + u"config"_s);
+    QCOMPARE(send("GET", config).status, 200);
+    QCOMPARE(send("GET", config).status, 200);
+    const HttpResult refused = send("GET", config);
+    QCOMPARE(refused.status, 429);
+    QCOMPARE(refused.header("Retry-After"), "1"_ba);
+    QTest::qWait(1100);
+    const HttpResult freed = send("GET", config);
+    server.terminate();
+    QVERIFY(server.waitForFinished(timeoutMs));
+    QCOMPARE(freed.status, 200);
+}
+
+void TestDemoServer::invalidOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("negative max age") << QStringList {u"--max-age"_s, u"-1"_s} << u"--max-age"_s;
+    QTest::newRow("max age in words") << QStringList {u"--max-age"_s, u"soon"_s} << u"--max-age"_s;
+    QTest::newRow("limit without window") << QStringList {u"--rate-limit"_s, u"30"_s} << u"--rate-limit"_s;
+    QTest::newRow("limit of zero") << QStringList {u"--rate-limit"_s, u"0/60"_s} << u"--rate-limit"_s;
+    QTest::newRow("window of zero") << QStringList {u"--rate-limit"_s, u"30/0"_s} << u"--rate-limit"_s;
+    QTest::newRow("limit in words") << QStringList {u"--rate-limit"_s, u"many/minute"_s} << u"--rate-limit"_s;
+    QTest::newRow("unknown style") << QStringList {u"--rate-limit-style"_s, u"xml"_s} << u"--rate-limit-style"_s;
+}
+
+void TestDemoServer::invalidOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+
+    QProcess server;
+    server.start(QStringLiteral(CALVIX_DEMO_SERVER_BINARY), QStringList {u"--port"_s, u"0"_s} + arguments);
+    QVERIFY(server.waitForFinished(timeoutMs));
+    QCOMPARE(server.exitCode(), 2);
+    QVERIFY(server.readAllStandardOutput().isEmpty());
+    const QString err = QString::fromUtf8(server.readAllStandardError());
+    QVERIFY2(err.contains(message), qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(TestDemoServer)

@@ -1,5 +1,6 @@
 #include "catalog.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -116,7 +117,8 @@ bool Catalog::load(const QString &dataDir, QString *error)
     for (const QJsonValue &value : root.value(u"categories"_s).toArray()) {
         const QJsonObject object = value.toObject();
         m_categories.append({text(object.value(u"id"_s)), object.value(u"name"_s).toString(),
-            object.value(u"display_name"_s).toString()});
+            object.value(u"display_name"_s).toString(), text(object.value(u"parent_id"_s)),
+            object.value(u"xdg_type"_s).toString()});
     }
     m_licenses = readEntries(root.value(u"licenses"_s).toArray());
     m_distributions = readEntries(root.value(u"distributions"_s).toArray());
@@ -133,6 +135,7 @@ bool Catalog::load(const QString &dataDir, QString *error)
         item.summary = object.value(u"summary"_s).toString();
         item.description = object.value(u"description"_s).toString();
         item.changelog = object.value(u"changelog"_s).toString();
+        item.detailPage = object.value(u"detailpage"_s).toString();
         item.created = object.value(u"created"_s).toString();
         item.changed = object.value(u"changed"_s).toString();
         item.changedTime = QDateTime::fromString(item.changed, Qt::ISODate);
@@ -155,6 +158,13 @@ bool Catalog::load(const QString &dataDir, QString *error)
             file.name = fileObject.value(u"name"_s).toString();
             file.mimeType = fileObject.value(u"mimetype"_s).toString();
             file.packageName = fileObject.value(u"packagename"_s).toString();
+            file.version = fileObject.value(u"version"_s).toString(item.version);
+            for (const QJsonValue &tag : fileObject.value(u"tags"_s).toArray())
+                file.tags.append(tag.toString());
+            file.packageType = fileObject.value(u"packagetype"_s).toString();
+            file.packageArch = fileObject.value(u"arch"_s).toString();
+            file.repository = fileObject.value(u"repository"_s).toString();
+            file.unnamed = fileObject.value(u"unnamed"_s).toBool();
             file.distribution = static_cast<uint>(fileObject.value(u"distribution"_s).toInteger());
             file.size = fileObject.value(u"size"_s).toInteger();
             const QString committed = fileObject.value(u"file"_s).toString();
@@ -167,12 +177,14 @@ bool Catalog::load(const QString &dataDir, QString *error)
                 }
                 file.size = info.size();
             }
+            file.md5 = QCryptographicHash::hash(fileData(file), QCryptographicHash::Md5).toHex();
             item.files.append(file);
         }
         if (item.id.isEmpty() || content(item.id)) {
             *error = u"contents.json: empty or duplicate content id \"%1\""_s.arg(item.id);
             return false;
         }
+        m_modified = std::max(m_modified, item.changedTime);
         m_contents.append(item);
     }
 
@@ -189,6 +201,9 @@ bool Catalog::load(const QString &dataDir, QString *error)
         readComments(QJsonArray {object}, context, &m_comments, &maxId);
     }
     m_nextCommentId = maxId + 1;
+    for (const Comment &comment : std::as_const(m_comments))
+        m_modified = std::max(m_modified, QDateTime::fromString(comment.date, Qt::ISODate));
+    m_modified = m_modified.toUTC();
 
     const QDir previews(dir.filePath(u"previews"_s));
     const QStringList pngs = previews.entryList({u"*.png"_s}, QDir::Files);
@@ -224,11 +239,31 @@ QString Catalog::homePageTypeName(uint id) const
     return entryName(m_homePageTypes, id);
 }
 
+void Catalog::touch()
+{
+    const QDateTime nextSecond = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + 1, Qt::UTC);
+    m_modified = std::max(nextSecond, m_modified.addSecs(1));
+}
+
+QStringList Catalog::withDescendants(const QStringList &categories) const
+{
+    QStringList all = categories;
+    // Breadth first; each id is added once, so a cycle in the data cannot loop.
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        for (const Category &category : m_categories) {
+            if (category.parentId == all.at(i) && !all.contains(category.id))
+                all.append(category.id);
+        }
+    }
+    return all;
+}
+
 QList<const ContentItem *> Catalog::search(const SearchQuery &query) const
 {
+    const QStringList categories = withDescendants(query.categories);
     QList<const ContentItem *> found;
     for (const ContentItem &item : m_contents) {
-        if (!query.categories.isEmpty() && !query.categories.contains(item.category))
+        if (!categories.isEmpty() && !categories.contains(item.category))
             continue;
         if (!query.user.isEmpty() && item.personId != query.user)
             continue;
@@ -303,8 +338,10 @@ QByteArray Catalog::fileData(const DownloadFile &file) const
 void Catalog::countDownload(const QString &contentId)
 {
     for (ContentItem &item : m_contents) {
-        if (item.id == contentId)
+        if (item.id == contentId) {
             ++item.downloads;
+            touch();
+        }
     }
 }
 
@@ -316,6 +353,7 @@ bool Catalog::vote(const QString &contentId, int value)
         const qint64 total = qint64(item.score) * item.votes + value;
         ++item.votes;
         item.score = int((total + item.votes / 2) / item.votes);
+        touch();
         return true;
     }
     return false;
@@ -366,18 +404,23 @@ Comment Catalog::addComment(Comment comment)
 {
     comment.id = QString::number(m_nextCommentId++);
     m_comments.append(comment);
+    touch();
     return comment;
 }
 
 void Catalog::setPrivateValue(const QString &user, const QString &app, const QString &key, const QString &value)
 {
     m_privateData[user].insert({app, key}, {app, key, value, QDateTime::currentDateTimeUtc()});
+    touch();
 }
 
 bool Catalog::removePrivateValue(const QString &user, const QString &app, const QString &key)
 {
     auto it = m_privateData.find(user);
-    return it != m_privateData.end() && it->remove({app, key}) > 0;
+    if (it == m_privateData.end() || it->remove({app, key}) == 0)
+        return false;
+    touch();
+    return true;
 }
 
 QList<PrivateValue> Catalog::privateValues(const QString &user, const QString &app, const QString &key) const

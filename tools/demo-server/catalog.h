@@ -20,6 +20,8 @@ struct Category
     QString id;
     QString name;
     QString displayName;
+    QString parentId; // empty for a top category
+    QString xdgType;
 };
 
 // A license, distribution or home page type: a numeric id and a name.
@@ -42,8 +44,15 @@ struct DownloadFile
     QString path; // committed file; empty for generated filler of the given size
     QString mimeType;
     QString packageName;
+    QString version; // the item's version unless the file has its own
+    QStringList tags;
+    QString packageType;
+    QString packageArch;
+    QString repository;
+    QByteArray md5; // hex, of the bytes served
     uint distribution = 0;
     qint64 size = 0;
+    bool unnamed = false; // announced with a link but an empty name, as some stores do
 };
 
 struct ContentItem
@@ -56,6 +65,7 @@ struct ContentItem
     QString summary;
     QString description;
     QString changelog;
+    QString detailPage;
     QString created;
     QString changed;
     QDateTime changedTime;
@@ -121,6 +131,11 @@ public:
     QString distributionName(uint id) const;
     QString homePageTypeName(uint id) const;
 
+    // The time of the newest change: the data's newest date at start, then later with every
+    // write, by at least a second each, so that a client's If-Modified-Since sees every write.
+    QDateTime modified() const { return m_modified; }
+
+    // A category in the query takes in all categories below it.
     QList<const ContentItem *> search(const SearchQuery &query) const;
     const ContentItem *content(const QString &id) const;
     // The committed file, or filler bytes of the advertised size.
@@ -146,6 +161,9 @@ public:
     QList<PrivateValue> privateValues(const QString &user, const QString &app, const QString &key) const;
 
 private:
+    void touch();
+    QStringList withDescendants(const QStringList &categories) const;
+
     QHash<QString, QString> m_provider;
     QList<QPair<QString, QString>> m_services;
     QList<QPair<QString, QString>> m_config;
@@ -160,6 +178,7 @@ private:
     // user -> (app, key) -> value; a map so that listings come out sorted
     QHash<QString, QMap<QPair<QString, QString>, PrivateValue>> m_privateData;
     int m_nextCommentId = 1;
+    QDateTime m_modified;
 };
 
 } // namespace Calvix::Demo

@@ -3,8 +3,12 @@
 #include "formbody.h"
 #include "ocsreply.h"
 
+#include <QCryptographicHash>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QHttpServerRouterRule>
+#include <QJsonObject>
+#include <QLocale>
 #include <QMetaEnum>
 #include <QUrlQuery>
 #include <QXmlStreamWriter>
@@ -25,6 +29,61 @@ using Status = QHttpServerResponse::StatusCode;
 constexpr auto realm = "Calvix Demo";
 constexpr int defaultPageSize = 10;
 constexpr int maxPageSize = 100;
+const QString apiPrefix = u"/ocs/v1/"_s;
+const QString statsPath = u"/stats"_s;
+const QString httpDateFormat = u"ddd, dd MMM yyyy HH:mm:ss 'GMT'"_s;
+
+QByteArray httpDate(const QDateTime &time)
+{
+    return QLocale::c().toString(time.toUTC(), httpDateFormat).toLatin1();
+}
+
+QDateTime parseHttpDate(const QByteArray &text)
+{
+    const QDateTime local = QLocale::c().toDateTime(QString::fromLatin1(text.trimmed()), httpDateFormat);
+    return local.isValid() ? QDateTime(local.date(), local.time(), Qt::UTC) : QDateTime();
+}
+
+// If-None-Match wins over If-Modified-Since; tags compare weakly, as the header asks.
+bool notModified(const QHttpServerRequest &request, const QByteArray &etag, const QDateTime &modified)
+{
+    const QByteArray noneMatch = request.value("If-None-Match");
+    if (!noneMatch.trimmed().isEmpty()) {
+        const QList<QByteArray> tags = noneMatch.split(',');
+        return std::any_of(tags.cbegin(), tags.cend(), [&](const QByteArray &tag) {
+            const QByteArray trimmed = tag.trimmed();
+            return trimmed == "*" || (trimmed.startsWith("W/") ? trimmed.mid(2) : trimmed) == etag;
+        });
+    }
+    const QDateTime since = parseHttpDate(request.value("If-Modified-Since"));
+    return since.isValid() && modified.toSecsSinceEpoch() <= since.toSecsSinceEpoch();
+}
+
+QString clientOf(const QHttpServerRequest &request)
+{
+    return request.remoteAddress().toString();
+}
+
+// First of all rules: it takes the API requests of clients over their limit, so that a
+// refused request reaches no handler and changes nothing. The decision counts the request,
+// and the router asks each rule once per request.
+class RateLimitRule : public QHttpServerRouterRule
+{
+public:
+    RateLimitRule(RateLimiter *limiter, const QString &pathPattern, RouterHandler handler)
+        : QHttpServerRouterRule(pathPattern, std::move(handler))
+        , m_limiter(limiter)
+    { }
+
+protected:
+    bool matches(const QHttpServerRequest &request, QRegularExpressionMatch *) const override
+    {
+        return request.url().path().startsWith(apiPrefix) && !m_limiter->admit(clientOf(request));
+    }
+
+private:
+    RateLimiter *m_limiter;
+};
 
 QString queryValue(const QHttpServerRequest &request, const QString &key)
 {
@@ -82,20 +141,69 @@ DemoServer::DemoServer(Catalog *catalog, const ServerOptions &options, QObject *
     : QObject(parent)
     , m_catalog(catalog)
     , m_options(options)
+    , m_limiter(options.rateLimit, options.rateLimitWindow)
 {
     m_http.router()->addConverter<PathSegment>(u"[^/]*"_s);
+    m_http.route<RateLimitRule>(
+        &m_limiter, apiPrefix, [this](const QHttpServerRequest &request) { return rateLimited(request); });
     addRoutes();
     m_http.afterRequest([this](QHttpServerResponse &&response, const QHttpServerRequest &request) {
-        logRequest(request);
-        return std::move(response);
+        return finish(std::move(response), request);
     });
     m_http.setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
-        logRequest(request);
-        OcsMeta meta;
-        meta.statusCode = 999;
-        meta.message = u"unknown request"_s;
-        responder.write(ocsDocument(meta), "text/xml; charset=UTF-8"_ba);
+        finish(ocsError(999, u"unknown request"_s), request).write(std::move(responder));
     });
+}
+
+QHttpServerResponse DemoServer::finish(QHttpServerResponse &&response, const QHttpServerRequest &request)
+{
+    if (request.url().path() == statsPath)
+        return std::move(response);
+    ++m_stats.requests;
+    logRequest(request);
+    // Refusals and challenges set their own Cache-Control (or none) and are never cached.
+    if (response.statusCode() != Status::Ok || response.hasHeader("Cache-Control"_ba))
+        return std::move(response);
+
+    const bool anonymousGet = request.method() == Method::Get && request.value("Authorization").isEmpty();
+    const QByteArray cacheControl
+        = (anonymousGet ? "public"_ba : "private"_ba) + ", max-age=" + QByteArray::number(m_options.maxAge);
+    const QByteArray etag = '"' + QCryptographicHash::hash(response.data(), QCryptographicHash::Sha1).toHex() + '"';
+    const QDateTime modified = m_catalog->modified();
+    const bool conditional = request.method() == Method::Get && notModified(request, etag, modified);
+    QHttpServerResponse answer = conditional ? QHttpServerResponse(Status::NotModified) : std::move(response);
+    if (conditional) {
+        answer.clearHeader("Content-Type"_ba);
+        ++m_stats.notModified;
+    }
+    answer.setHeader("ETag"_ba, etag);
+    answer.setHeader("Last-Modified"_ba, httpDate(modified));
+    answer.setHeader("Cache-Control"_ba, cacheControl);
+    return answer;
+}
+
+QHttpServerResponse DemoServer::rateLimited(const QHttpServerRequest &request)
+{
+    ++m_stats.rateLimited;
+    QHttpServerResponse response = m_options.rateLimitStyle == ServerOptions::RateLimitStyle::Http
+        ? QHttpServerResponse("text/plain"_ba, "too many requests\n"_ba, Status::TooManyRequests)
+        : ocsError(
+            200, u"too many API requests in the last 15 minutes from your IP address. please try again later."_s);
+    if (m_options.rateLimitStyle == ServerOptions::RateLimitStyle::Http)
+        response.setHeader("Retry-After"_ba, QByteArray::number(m_limiter.retryAfter(clientOf(request))));
+    response.setHeader("Cache-Control"_ba, "no-store"_ba);
+    return response;
+}
+
+QHttpServerResponse DemoServer::stats() const
+{
+    QHttpServerResponse response(QJsonObject {
+        {u"requests"_s, m_stats.requests},
+        {u"notModified"_s, m_stats.notModified},
+        {u"rateLimited"_s, m_stats.rateLimited},
+    });
+    response.setHeader("Cache-Control"_ba, "no-store"_ba);
+    return response;
 }
 
 bool DemoServer::listen(quint16 port, QString *error)
@@ -138,6 +246,7 @@ QUrl DemoServer::providerFileUrl() const
 void DemoServer::addRoutes()
 {
     // Each handler takes the request last so that QHttpServer binds the path placeholders first.
+    m_http.route(statsPath, Method::Get, [this] { return stats(); });
     m_http.route(u"/ocs/providers.xml"_s, Method::Get, [this] { return providerFile(); });
     m_http.route(u"/ocs/v1/config"_s, Method::Get, [this] { return config(); });
 
@@ -150,6 +259,8 @@ void DemoServer::addRoutes()
                 writeText(xml, u"id"_s, category.id);
                 writeText(xml, u"name"_s, category.name);
                 writeText(xml, u"display_name"_s, category.displayName);
+                writeText(xml, u"parent_id"_s, category.parentId);
+                writeText(xml, u"xdg_type"_s, category.xdgType);
                 xml.writeEndElement();
             }
         });
@@ -356,14 +467,22 @@ void DemoServer::writeContent(QXmlStreamWriter &xml, const ContentItem &item) co
     writeText(xml, u"downloads"_s, QString::number(item.downloads));
     writeText(xml, u"score"_s, QString::number(item.score));
     writeText(xml, u"summary"_s, item.summary);
-    writeText(xml, u"description"_s, item.description);
+    writeCData(xml, u"description"_s, item.description);
     writeText(xml, u"changelog"_s, item.changelog);
+    writeText(xml, u"detailpage"_s, expand(item.detailPage));
     writeText(xml, u"licensetype"_s, QString::number(item.license));
     writeText(xml, u"license"_s, m_catalog->licenseName(item.license));
     writeText(xml, u"tags"_s, item.tags.join(u','));
     writeText(xml, u"comments"_s, QString::number(m_catalog->commentCount(u"1"_s, item.id)));
-    for (int i = 0; i < item.previews.size(); ++i) {
+    // Stores fill a fixed number of preview slots and send the unused ones empty.
+    constexpr int previewSlots = 3;
+    for (int i = 0; i < std::max<int>(previewSlots, item.previews.size()); ++i) {
         const QString number = QString::number(i + 1);
+        if (i >= item.previews.size()) {
+            xml.writeEmptyElement(u"previewpic"_s + number);
+            xml.writeEmptyElement(u"smallpreviewpic"_s + number);
+            continue;
+        }
         const QString previews = rootUrl().toString() + u"previews/"_s;
         writeText(xml, u"previewpic"_s + number, previews + item.previews.at(i) + u".png"_s);
         writeText(xml, u"smallpreviewpic"_s + number, previews + item.previews.at(i) + u"-small.png"_s);
@@ -380,13 +499,19 @@ void DemoServer::writeContent(QXmlStreamWriter &xml, const ContentItem &item) co
         writeText(xml, u"downloadtype"_s + number, m_catalog->distributionName(file.distribution));
         writeText(xml, u"downloadprice"_s + number, u"0"_s);
         writeText(xml, u"downloadlink"_s + number, fileUrl(item, i + 1));
-        writeText(xml, u"downloadname"_s + number, file.name);
+        writeText(xml, u"downloadname"_s + number, file.unnamed ? QString() : file.name);
         // Sizes in kilobytes, rounded up, as OCS servers report them.
         writeText(xml, u"downloadsize"_s + number, QString::number((file.size + 1023) / 1024));
         writeText(xml, u"downloadmimetype"_s + number, file.mimeType);
         writeText(xml, u"downloadpackagename"_s + number, file.packageName);
         writeText(xml, u"downloadgpgfingerprint"_s + number, QString());
         writeText(xml, u"downloadgpgsignature"_s + number, QString());
+        writeText(xml, u"downloadrepository"_s + number, file.repository);
+        writeText(xml, u"downloadmd5sum"_s + number, QString::fromLatin1(file.md5));
+        writeText(xml, u"download_version"_s + number, file.version);
+        writeText(xml, u"downloadtags"_s + number, file.tags.join(u','));
+        writeText(xml, u"download_package_type"_s + number, file.packageType);
+        writeText(xml, u"download_package_arch"_s + number, file.packageArch);
     }
     xml.writeEndElement();
 }
@@ -409,9 +534,15 @@ QHttpServerResponse DemoServer::downloadLink(const QString &id, const QString &i
         writeText(xml, u"downloadlink"_s, fileUrl(*content, index));
         writeText(xml, u"mimetype"_s, file.mimeType);
         writeText(xml, u"packagename"_s, file.packageName);
-        writeText(xml, u"packagerepository"_s, QString());
+        writeText(xml, u"packagerepository"_s, file.repository);
         writeText(xml, u"gpgfingerprint"_s, QString());
         writeText(xml, u"gpgsignature"_s, QString());
+        writeText(xml, u"downloadmd5sum"_s, QString::fromLatin1(file.md5));
+        writeText(xml, u"download_version"_s, file.version);
+        writeText(xml, u"downloadtags"_s, file.tags.join(u','));
+        writeText(xml, u"download_package_type"_s, file.packageType);
+        writeText(xml, u"download_package_arch"_s, file.packageArch);
+        writeText(xml, u"repository"_s, file.repository);
         xml.writeEndElement();
     });
 }

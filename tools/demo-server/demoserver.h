@@ -2,6 +2,7 @@
 #pragma once
 
 #include "catalog.h"
+#include "ratelimit.h"
 
 #include <QFile>
 #include <QHttpServer>
@@ -27,10 +28,24 @@ struct PathSegment
 
 struct ServerOptions
 {
+    enum class RateLimitStyle { Ocs, Http };
+
     QString user;
     QString password;
     QString logFile;
     bool verbose = false;
+    int maxAge = 60; // seconds, for Cache-Control
+    int rateLimit = 0; // API requests per window and client address; 0 for no limit
+    int rateLimitWindow = 60; // seconds
+    RateLimitStyle rateLimitStyle = RateLimitStyle::Ocs;
+};
+
+// What the server has answered, for benchmarks that check a client's cache.
+struct ServerStats
+{
+    qint64 requests = 0; // every request that reached the server, the refused and the 304s too
+    qint64 notModified = 0;
+    qint64 rateLimited = 0;
 };
 
 class DemoServer : public QObject
@@ -49,7 +64,12 @@ private:
     enum class Auth { Missing, Valid, Wrong };
 
     void addRoutes();
+    // Every answer passes here: it is counted and logged, and a successful one gets its
+    // caching headers or becomes a 304.
+    QHttpServerResponse finish(QHttpServerResponse &&response, const QHttpServerRequest &request);
     void logRequest(const QHttpServerRequest &request);
+    QHttpServerResponse rateLimited(const QHttpServerRequest &request);
+    QHttpServerResponse stats() const;
     Auth authentication(const QHttpServerRequest &request) const;
     QHttpServerResponse authenticationRequired() const;
     QString expand(const QString &text) const;
@@ -80,6 +100,8 @@ private:
     ServerOptions m_options;
     QHttpServer m_http;
     QFile m_log;
+    RateLimiter m_limiter;
+    ServerStats m_stats;
     quint16 m_port = 0;
 };
 

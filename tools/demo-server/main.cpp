@@ -62,10 +62,23 @@ int main(int argc, char *argv[])
     const QCommandLineOption logOption(
         u"log"_s, u"Write one line per request (method, path and query) to FILE."_s, u"FILE"_s);
     const QCommandLineOption verboseOption(u"verbose"_s, u"Print each request line to standard error."_s);
-    parser.addOptions({portOption, dataOption, userOption, passwordOption, logOption, verboseOption});
+    const QCommandLineOption maxAgeOption(
+        u"max-age"_s, u"Seconds a client may cache a reply (Cache-Control max-age, default 60)."_s, u"N"_s, u"60"_s);
+    const QCommandLineOption rateLimitOption(u"rate-limit"_s,
+        u"Allow N API requests per SECONDS and client address, refuse the rest (default: no limit)."_s, u"N/SECONDS"_s);
+    const QCommandLineOption rateLimitStyleOption(u"rate-limit-style"_s,
+        u"How to refuse: \"ocs\" (an OCS reply with status code 200, HTTP 200; the default) or \"http\" "
+        "(HTTP 429 with Retry-After)."_s,
+        u"STYLE"_s, u"ocs"_s);
+    parser.addOptions({portOption, dataOption, userOption, passwordOption, logOption, verboseOption, maxAgeOption,
+        rateLimitOption, rateLimitStyleOption});
     parser.process(app);
 
     QTextStream err(stderr);
+    const auto usageError = [&](const QString &message) {
+        err << "calvix-demo-server: " << message << Qt::endl;
+        return 2;
+    };
     bool portOk = false;
     const uint port = parser.value(portOption).toUInt(&portOk);
     if (!portOk || port > 65535) {
@@ -93,6 +106,27 @@ int main(int argc, char *argv[])
                                                     : fromEnvironment("CALVIX_DEMO_PASSWORD", u"demo"_s);
     options.logFile = parser.value(logOption);
     options.verbose = parser.isSet(verboseOption);
+
+    bool maxAgeOk = false;
+    options.maxAge = parser.value(maxAgeOption).toInt(&maxAgeOk);
+    if (!maxAgeOk || options.maxAge < 0)
+        return usageError(u"invalid --max-age %1: expected seconds, 0 or more"_s.arg(parser.value(maxAgeOption)));
+    if (parser.isSet(rateLimitOption)) {
+        const QStringList parts = parser.value(rateLimitOption).split(u'/');
+        bool countOk = false;
+        bool windowOk = false;
+        options.rateLimit = parts.value(0).toInt(&countOk);
+        options.rateLimitWindow = parts.value(1).toInt(&windowOk);
+        if (parts.size() != 2 || !countOk || !windowOk || options.rateLimit < 1 || options.rateLimitWindow < 1) {
+            return usageError(u"invalid --rate-limit %1: expected N/SECONDS, both 1 or more, such as 30/60"_s.arg(
+                parser.value(rateLimitOption)));
+        }
+    }
+    const QString style = parser.value(rateLimitStyleOption);
+    if (style == u"http")
+        options.rateLimitStyle = Calvix::Demo::ServerOptions::RateLimitStyle::Http;
+    else if (style != u"ocs")
+        return usageError(u"invalid --rate-limit-style %1: expected ocs or http"_s.arg(style));
     if (options.user.isEmpty()) {
         err << "calvix-demo-server: the login name must not be empty" << Qt::endl;
         return 2;

@@ -46,6 +46,13 @@ void writeText(QXmlStreamWriter &xml, const QString &name, const QString &text)
     xml.writeEndElement();
 }
 
+void writeCData(QXmlStreamWriter &xml, const QString &name, const QString &text)
+{
+    xml.writeStartElement(name);
+    xml.writeCDATA(xmlSafe(text)); // splits a "]]>" in the text over two sections
+    xml.writeEndElement();
+}
+
 QByteArray ocsDocument(const OcsMeta &meta, const DataWriter &data)
 {
     QByteArray out;

@@ -41,4 +41,7 @@ QString xmlSafe(const QString &text);
 
 void writeText(QXmlStreamWriter &xml, const QString &name, const QString &text);
 
+// Text that may hold HTML, in a CDATA section as stores send descriptions.
+void writeCData(QXmlStreamWriter &xml, const QString &name, const QString &text);
+
 } // namespace Calvix::Demo
