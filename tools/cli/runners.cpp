@@ -83,6 +83,7 @@ QString fileNameOf(const QUrl &url)
     return name.isEmpty() || name == u".." || name == u"." ? u"download"_s : name;
 }
 
+// One item as a record, several as a list.
 template<typename T>
 Record shape(const T &item, const Columns<T> &columns)
 {
