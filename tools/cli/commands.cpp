@@ -72,6 +72,7 @@ const QList<OptionSpec> &globalOptions()
     return options;
 }
 
+// A command is a row here and a runner in runners.cpp; what it prints is in fields.cpp.
 const QList<Command> &commands()
 {
     const OptionSpec page {u"page"_s, u"N"_s, u"page to show, counted from 1 (default 1)"_s, {}, checkPositive};
