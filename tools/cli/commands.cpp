@@ -75,16 +75,16 @@ const QList<OptionSpec> &globalOptions()
 // A command is a row here and a runner in runners.cpp; what it prints is in fields.cpp.
 const QList<Command> &commands()
 {
-    const OptionSpec page {u"page"_s, u"N"_s, u"page to show, counted from 1 (default 1)"_s, {}, checkPositive};
-    const OptionSpec pageSize {u"pagesize"_s, u"N"_s, u"items per page (default 10)"_s, {}, checkPositive};
-    const QList<OptionSpec> searchOptions {
+    static const OptionSpec page {u"page"_s, u"N"_s, u"page to show, counted from 1 (default 1)"_s, {}, checkPositive};
+    static const OptionSpec pageSize {u"pagesize"_s, u"N"_s, u"items per page (default 10)"_s, {}, checkPositive};
+    static const QList<OptionSpec> searchOptions {
         {u"category"_s, u"ID"_s, u"only items in this category (repeatable)"_s, {}, checkCategoryId, true},
         {u"user"_s, u"NAME"_s, u"only items published by NAME"_s},
         {u"sort"_s, u"MODE"_s, u"new, alpha, high (rating) or down (downloads); default new"_s, {}, checkSortMode},
         page,
         pageSize,
     };
-    const QList<OptionSpec> downloadOptions {
+    static const QList<OptionSpec> downloadOptions {
         {u"item"_s, u"N"_s, u"which download of the item (default 1)"_s, {}, checkPositive},
         {u"output"_s, u"FILE"_s, u"write to FILE, or into the folder FILE (default: the link's file name, here)"_s,
             u'o', checkOutputFile},

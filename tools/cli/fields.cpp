@@ -170,8 +170,8 @@ const Columns<Content> contentDetails {
     {u"attributes"_s, {}, &Content::attributes},
     {u"downloads"_s, u"Downloads"_s, [](const Content &c) { return list(downloadsOf(c), downloadColumns); }},
     {u"previews"_s, u"Previews"_s, [](const Content &c) { return list(previewsOf(c), previewColumns); }},
-    {u"homePages"_s, u"Home pages"_s,
-        [](Content c) { return list(c.homePageEntries(), homePageColumns); }},
+    // A copy: the library lists home pages only on a non-const item.
+    {u"homePages"_s, u"Home pages"_s, [](Content c) { return list(c.homePageEntries(), homePageColumns); }},
     {u"icons"_s, u"Icons"_s, [](const Content &c) { return list(c.icons(), iconColumns); }},
 };
 
