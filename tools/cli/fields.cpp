@@ -46,7 +46,8 @@ QList<DownloadDescription> downloadsOf(const Content &content)
     return downloads;
 }
 
-// Every "previewpicN" the server sent, even an empty one, in the order of the numbers.
+// Every "previewpicN" the server sent, even an empty one, in the order of the numbers; the library
+// reads single previews but has no list of them.
 QList<Preview> previewsOf(const Content &content)
 {
     static const QRegularExpression numbered(u"^previewpic([0-9]+)$"_s);
