@@ -1,4 +1,4 @@
-// The command table: what each subcommand takes, how its input is checked and how it runs.
+// The command line's vocabulary: exit codes, options, the parsed invocation and the command table.
 #pragma once
 
 #include <QHash>
@@ -19,12 +19,17 @@ enum ExitCode {
     ExitInterrupted = 130,
 };
 
+// Checks one value given on the command line; returns the error text or an empty string.
+using Check = QString (*)(const QString &option, const QString &value);
+
 struct OptionSpec
 {
     QString name; // long name, given as --name
     QString valueName; // empty for a flag
     QString help;
     QChar shortName = {};
+    Check check = nullptr; // for the value; every value when repeatable, else the one used
+    bool repeatable = false;
 };
 
 // What the command line asked for, parsed but not yet checked for meaning.
@@ -51,18 +56,31 @@ enum class Login {
 
 struct Command
 {
+    using Runner = int (*)(Session &, const Invocation &);
+
+    Command(QString name, QString summary, QString synopsis, Runner run);
+
+    // Settings for the rows of the table, each returning the command.
+    Command &takes(int min, int max, QList<Check> checks = {}); // max -1: any number; checks in order
+    Command &withOptions(QList<OptionSpec> options);
+    Command &checkedBy(QString (*check)(const Invocation &));
+    Command &needs(Login login);
+    Command &withoutProvider();
+    Command &explain(QString details);
+
     QString name;
-    QString synopsis; // the positional arguments, as shown in the help
     QString summary;
+    QString synopsis; // the positional arguments, as shown in the help
+    Runner run;
     QString details; // more help text, may be empty
     QList<OptionSpec> options;
     int minArguments = 0;
     int maxArguments = 0;
+    QList<Check> argumentChecks; // of the first arguments, in order
     Login login = Login::None;
     bool needsProvider = true;
-    // Checks the input before anything is sent; returns the error text or an empty string.
+    // Checks the whole input when single values do not tell; returns the error text or an empty string.
     QString (*check)(const Invocation &) = nullptr;
-    int (*run)(Session &, const Invocation &) = nullptr;
 };
 
 const QList<Command> &commands();

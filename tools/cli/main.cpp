@@ -1,5 +1,6 @@
 // calvix: a command-line client for Open Collaboration Services servers.
 
+#include "checks.h"
 #include "commands.h"
 #include "output.h"
 #include "session.h"
@@ -255,19 +256,9 @@ int main(int argc, char *argv[])
     if (!command)
         return usageError(u"no command given"_s, {});
 
-    const qsizetype count = invocation.arguments.size();
-    if (count < command->minArguments)
-        return usageError(u"missing arguments: %1 takes %2"_s.arg(command->name, command->synopsis), command->name);
-    if (command->maxArguments >= 0 && count > command->maxArguments) {
-        return usageError(u"too many arguments: %1 takes %2"_s.arg(
-                              command->name, command->synopsis.isEmpty() ? u"none"_s : command->synopsis),
-            command->name);
-    }
-    if (command->check) {
-        error = command->check(invocation);
-        if (!error.isEmpty())
-            return usageError(error, command->name);
-    }
+    error = checkInvocation(*command, invocation);
+    if (!error.isEmpty())
+        return usageError(error, command->name);
 
     QList<QUrl> files;
     if (int code = providerFiles(invocation, &files))

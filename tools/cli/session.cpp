@@ -148,7 +148,7 @@ int Session::logIn()
     // Without the person service there is nothing that makes the server ask.
     if (!m_provider.hasPersonService())
         return ExitSuccess;
-    return report(run(m_provider.requestPersonSelf()));
+    return send(m_provider.requestPersonSelf());
 }
 
 int Session::report(Metadata metadata) const

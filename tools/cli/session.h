@@ -13,6 +13,15 @@
 namespace Calvix::Cli
 {
 
+// What a finished job handed back. A code other than 0 is the exit code, its error already printed.
+template<typename Result>
+struct Fetched
+{
+    Metadata metadata;
+    Result result {};
+    int code = 0;
+};
+
 class Session
 {
 public:
@@ -25,18 +34,42 @@ public:
     QList<Provider> providers() const { return m_providers; }
     Provider &provider() { return m_provider; }
 
-    // Starts job and waits for it; collect runs in its finished() handler, where the
-    // job's results are still there. A null job is reported as an invalid provider.
-    Metadata run(BaseJob *job, const std::function<void()> &collect = {});
+    // Run a job to its end and print what went wrong; the result is taken while the job still has it.
+    template<typename T, typename Verb>
+    Fetched<T> fetch(ItemResultJob<T, Verb> *job)
+    {
+        return finish<T>(job, [job] { return job->result(); });
+    }
+    template<typename T>
+    Fetched<QList<T>> fetch(ListJob<T> *job)
+    {
+        return finish<QList<T>>(job, [job] { return job->itemList(); });
+    }
+    // For a job without a result; returns the exit code.
+    int send(BaseJob *job)
+    {
+        return finish<bool>(job, [] { return true; }).code;
+    }
 
     // Makes the server ask for the credentials once, so that they are known to be right
     // and go along with the requests that follow; returns an exit code.
     int logIn();
 
+private:
+    template<typename Result, typename Take>
+    Fetched<Result> finish(BaseJob *job, Take take)
+    {
+        Fetched<Result> fetched;
+        fetched.metadata = run(job, [&] { fetched.result = take(); });
+        fetched.code = report(fetched.metadata);
+        return fetched;
+    }
+    // Starts job and waits for it; collect runs in its finished() handler, where the
+    // job's results are still there. A null job is reported as an invalid provider.
+    Metadata run(BaseJob *job, const std::function<void()> &collect);
     // Prints what went wrong and returns the exit code; 0 for a success.
     int report(Metadata metadata) const;
 
-private:
     std::unique_ptr<ProviderManager> m_manager;
     QList<QUrl> m_providerFiles;
     QUrl m_providerChoice;

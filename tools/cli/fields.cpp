@@ -1,0 +1,265 @@
+#include "fields.h"
+
+#include "output.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace Calvix::Cli
+{
+
+namespace
+{
+
+QMap<QString, QString> servicesOf(const Provider &provider)
+{
+    const QList<QPair<QString, QString>> versions {
+        {u"person"_s, provider.personServiceVersion()},
+        {u"friend"_s, provider.friendServiceVersion()},
+        {u"message"_s, provider.messageServiceVersion()},
+        {u"achievement"_s, provider.achievementServiceVersion()},
+        {u"activity"_s, provider.activityServiceVersion()},
+        {u"content"_s, provider.contentServiceVersion()},
+        {u"fan"_s, provider.fanServiceVersion()},
+        {u"forum"_s, provider.forumServiceVersion()},
+        {u"knowledgebase"_s, provider.knowledgebaseServiceVersion()},
+        {u"comment"_s, provider.commentServiceVersion()},
+    };
+    QMap<QString, QString> services;
+    for (const auto &service : versions) {
+        if (!service.second.isEmpty())
+            services.insert(service.first, service.second);
+    }
+    return services;
+}
+
+// In the order of their numbers: the library lists "10" before "2".
+QList<DownloadDescription> downloadsOf(const Content &content)
+{
+    QList<DownloadDescription> downloads = content.downloadUrlDescriptions();
+    std::sort(downloads.begin(), downloads.end(),
+        [](const DownloadDescription &a, const DownloadDescription &b) { return a.id() < b.id(); });
+    return downloads;
+}
+
+// Every "previewpicN" the server sent, even an empty one, in the order of the numbers; the library
+// reads single previews but has no list of them.
+QList<Preview> previewsOf(const Content &content)
+{
+    static const QRegularExpression numbered(u"^previewpic([0-9]+)$"_s);
+    QList<Preview> previews;
+    const QStringList keys = content.attributes().keys();
+    for (const QString &key : keys) {
+        const auto match = numbered.match(key);
+        if (!match.hasMatch())
+            continue;
+        const int number = match.captured(1).toInt();
+        const QString digits = QString::number(number);
+        previews.append({number, content.previewPicture(digits), content.smallPreviewPicture(digits)});
+    }
+    std::sort(previews.begin(), previews.end(), [](const Preview &a, const Preview &b) { return a.number < b.number; });
+    return previews;
+}
+
+// The fields the detail view does not show under a name of its own.
+QMap<QString, QString> otherAttributes(const Content &content)
+{
+    static const QSet<QString> shown {u"id"_s, u"name"_s, u"version"_s, u"typeid"_s, u"typename"_s, u"personid"_s,
+        u"created"_s, u"changed"_s, u"downloads"_s, u"score"_s, u"comments"_s, u"licensetype"_s, u"license"_s,
+        u"tags"_s, u"detailpage"_s, u"depend"_s, u"summary"_s, u"description"_s, u"changelog"_s, u"homepage"_s,
+        u"homepagetype"_s};
+    static const QRegularExpression numberedField(
+        u"^(download[a-z]*|previewpic|smallpreviewpic|homepage|homepagetype)[0-9]+$"_s);
+    QMap<QString, QString> others;
+    const QMap<QString, QString> attributes = content.attributes();
+    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
+        if (!shown.contains(it.key()) && !numberedField.match(it.key()).hasMatch())
+            others.insert(it.key(), it.value());
+    }
+    return others;
+}
+
+QString categoryText(const Content &content)
+{
+    const QString id = content.attribute(u"typeid"_s);
+    const QString name = content.attribute(u"typename"_s);
+    return id.isEmpty() ? name : u"%1 (%2)"_s.arg(name, id);
+}
+
+QString licenseText(const Content &content)
+{
+    const QString name = content.licenseName();
+    const QString type = content.license();
+    if (type.isEmpty())
+        return name;
+    return name.isEmpty() ? type : u"%1 (type %2)"_s.arg(name, type);
+}
+
+Value sizeOf(const DownloadDescription &download)
+{
+    const qint64 kib = download.size();
+    return Value(QJsonValue(kib), kib > 0 ? formatSize(kib * 1024) : QString());
+}
+
+bool located(const Person &person)
+{
+    return person.latitude() != 0.0 || person.longitude() != 0.0;
+}
+
+QString birthdayOf(const Person &person)
+{
+    return person.birthday().isValid() ? person.birthday().toString(Qt::ISODate) : QString();
+}
+
+const Columns<DownloadDescription> downloadColumns {
+    {u"item"_s, u"item"_s, &DownloadDescription::id},
+    {u"name"_s, u"name"_s, &DownloadDescription::name},
+    {u"type"_s, u"type"_s, &DownloadDescription::distributionType},
+    {u"sizeKiB"_s, u"size"_s, sizeOf},
+    {u"link"_s, u"link"_s, &DownloadDescription::link},
+    {u"packageName"_s, {}, &DownloadDescription::packageName},
+    {u"repository"_s, {}, &DownloadDescription::repository},
+    {u"hasPrice"_s, {}, &DownloadDescription::hasPrice},
+    {u"priceAmount"_s, {}, &DownloadDescription::priceAmount},
+    {u"gpgFingerprint"_s, {}, &DownloadDescription::gpgFingerprint},
+};
+
+const Columns<Preview> previewColumns {
+    {u"number"_s, u"n"_s, &Preview::number},
+    {u"picture"_s, u"picture"_s, &Preview::picture},
+    {u"small"_s, u"small"_s, &Preview::small},
+};
+
+const Columns<HomePageEntry> homePageColumns {
+    {u"type"_s, u"type"_s, &HomePageEntry::type},
+    {u"url"_s, u"url"_s, &HomePageEntry::url},
+};
+
+const Columns<Icon> iconColumns {
+    {{}, u"size"_s, [](const Icon &icon) { return u"%1x%2"_s.arg(icon.width()).arg(icon.height()); }},
+    {u"url"_s, u"url"_s, &Icon::url},
+    {u"width"_s, {}, &Icon::width},
+    {u"height"_s, {}, &Icon::height},
+};
+
+// The details come after the summary's columns, so their "downloads" list replaces its count.
+const Columns<Content> contentDetails {
+    {{}, u"id"_s, &Content::id},
+    {{}, u"name"_s, &Content::name},
+    {{}, u"version"_s, &Content::version},
+    {{}, u"category"_s, categoryText},
+    {{}, u"author"_s, &Content::author},
+    {{}, u"created"_s, &Content::created},
+    {{}, u"updated"_s, &Content::updated},
+    {{}, u"rating"_s, &Content::rating},
+    {{}, u"downloads"_s, &Content::downloads},
+    {{}, u"comments"_s, &Content::numberOfComments},
+    {u"license"_s, {}, &Content::licenseName},
+    {u"licenseType"_s, {}, &Content::license},
+    {{}, u"license"_s, licenseText},
+    {{}, u"tags"_s, &Content::tags},
+    {u"detailPage"_s, u"detail page"_s, &Content::detailpage},
+    {{}, u"depends on"_s, &Content::depend},
+    {{}, u"summary"_s, &Content::summary},
+    {u"description"_s, u"description"_s, &Content::description},
+    {u"changelog"_s, u"changelog"_s, &Content::changelog},
+    {{}, u"other fields"_s, otherAttributes},
+    {u"attributes"_s, {}, &Content::attributes},
+    {u"downloads"_s, u"Downloads"_s, [](const Content &c) { return list(downloadsOf(c), downloadColumns); }},
+    {u"previews"_s, u"Previews"_s, [](const Content &c) { return list(previewsOf(c), previewColumns); }},
+    // A copy: the library lists home pages only on a non-const item.
+    {u"homePages"_s, u"Home pages"_s, [](Content c) { return list(c.homePageEntries(), homePageColumns); }},
+    {u"icons"_s, u"Icons"_s, [](const Content &c) { return list(c.icons(), iconColumns); }},
+};
+
+} // namespace
+
+QList<StoredValue> storedValues(const PrivateData &data)
+{
+    QList<StoredValue> values;
+    const QStringList keys = data.keys();
+    for (const QString &key : keys)
+        values.append({key, data.attribute(key), data.timestamp(key)});
+    return values;
+}
+
+const Columns<Provider> providerColumns {
+    {u"name"_s, u"name"_s, &Provider::name},
+    {u"baseUrl"_s, u"base url"_s,
+        [](const Provider &p) { return Value(p.baseUrl().toString(), p.baseUrl().toDisplayString()); }},
+    {u"icon"_s, {}, &Provider::icon},
+    {u"registerUrl"_s, {}, &Provider::getRegisterAccountUrl},
+    {u"services"_s, u"services"_s, servicesOf},
+};
+
+const Columns<Config> configColumns {
+    {u"version"_s, u"version"_s, &Config::version},
+    {u"website"_s, u"website"_s, &Config::website},
+    {u"host"_s, u"host"_s, &Config::host},
+    {u"contact"_s, u"contact"_s, &Config::contact},
+    {u"ssl"_s, u"ssl"_s, &Config::ssl},
+};
+
+const Columns<Category> categoryColumns {
+    {u"id"_s, u"id"_s, &Category::id},
+    {u"name"_s, u"name"_s, &Category::name},
+    {u"displayName"_s, u"display name"_s, &Category::displayName},
+};
+
+const Columns<Content> contentColumns {
+    {u"id"_s, u"id"_s, &Content::id},
+    {u"name"_s, u"name"_s, &Content::name},
+    {u"version"_s, {}, &Content::version},
+    {u"categoryId"_s, {}, [](const Content &c) { return c.attribute(u"typeid"_s); }},
+    {u"category"_s, u"category"_s, [](const Content &c) { return c.attribute(u"typename"_s); }},
+    {u"author"_s, u"author"_s, &Content::author},
+    {u"rating"_s, u"rating"_s, &Content::rating},
+    {u"downloads"_s, u"downloads"_s, &Content::downloads},
+    {u"comments"_s, {}, &Content::numberOfComments},
+    {u"created"_s, {}, &Content::created},
+    {u"updated"_s, u"updated"_s, &Content::updated},
+    {u"summary"_s, {}, &Content::summary},
+    {u"tags"_s, {}, &Content::tags},
+};
+
+const Columns<Content> contentDetailColumns = jsonOnly(contentColumns) + contentDetails;
+
+const Columns<Comment> commentColumns {
+    {u"id"_s, {}, &Comment::id},
+    {u"subject"_s, {}, &Comment::subject},
+    {u"text"_s, {}, &Comment::text},
+    {u"user"_s, {}, &Comment::user},
+    {u"date"_s, {}, &Comment::date},
+    {u"score"_s, {}, &Comment::score},
+    {u"childCount"_s, {}, &Comment::childCount},
+    {u"children"_s, {}, [](const Comment &c) { return list(c.children(), commentColumns); }},
+};
+
+const Columns<Person> personColumns {
+    {u"id"_s, u"login"_s, &Person::id},
+    {u"firstName"_s, {}, &Person::firstName},
+    {u"lastName"_s, {}, &Person::lastName},
+    {{}, u"name"_s, [](const Person &p) { return QStringList {p.firstName(), p.lastName()}.join(u' ').trimmed(); }},
+    {u"birthday"_s, u"birthday"_s, birthdayOf},
+    {u"city"_s, u"city"_s, &Person::city},
+    {u"country"_s, u"country"_s, &Person::country},
+    {{}, u"location"_s,
+        [](const Person &p) { return located(p) ? u"%1, %2"_s.arg(p.latitude()).arg(p.longitude()) : QString(); }},
+    {u"latitude"_s, {}, [](const Person &p) { return located(p) ? Value(p.latitude()) : Value(); }},
+    {u"longitude"_s, {}, [](const Person &p) { return located(p) ? Value(p.longitude()) : Value(); }},
+    {u"homepage"_s, u"homepage"_s, &Person::homepage},
+    {u"avatar"_s, u"avatar"_s, &Person::avatarUrl},
+    {u"attributes"_s, u"attributes"_s, &Person::extendedAttributes},
+};
+
+const Columns<StoredValue> storedValueColumns {
+    {u"key"_s, u"key"_s, &StoredValue::key},
+    {u"value"_s, u"value"_s, &StoredValue::value},
+    {u"timestamp"_s, u"changed"_s, &StoredValue::changed},
+};
+
+} // namespace Calvix::Cli

@@ -1,0 +1,266 @@
+#include "runners.h"
+
+#include "checks.h"
+#include "download.h"
+#include "fields.h"
+#include "output.h"
+#include "session.h"
+#include "terminal.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace Calvix::Cli
+{
+
+namespace
+{
+
+// The page the user asked for (from 1) and the page size; the server's count decides the rest.
+struct Paging
+{
+    int page = 1;
+    int pageSize = 10;
+
+    explicit Paging(const Invocation &invocation)
+    {
+        if (invocation.has(u"page"_s))
+            page = invocation.value(u"page"_s).toInt();
+        if (invocation.has(u"pagesize"_s))
+            pageSize = invocation.value(u"pagesize"_s).toInt();
+    }
+    // Servers count pages from 0.
+    unsigned int wirePage() const { return unsigned(page - 1); }
+
+    // The page as one JSON document, or as `items` in text followed by a line on where it is.
+    void print(bool json, Metadata metadata, const List &items, const std::function<void()> &text) const
+    {
+        const int perPage = metadata.itemsPerPage() > 0 ? metadata.itemsPerPage() : pageSize;
+        const int pages = pageCount(metadata.totalItems(), perPage);
+        const Record document {
+            {u"page"_s, {}, page},
+            {u"pages"_s, {}, pages},
+            {u"pageSize"_s, {}, perPage},
+            {u"totalItems"_s, {}, metadata.totalItems()},
+            {u"items"_s, {}, items},
+        };
+        Cli::print(json, document, [&] {
+            text();
+            out() << pageSummary(page, pages, metadata.totalItems()) << '\n';
+        });
+    }
+};
+
+void printComment(const Comment &comment, int depth)
+{
+    const QString indent(depth * 4, u' ');
+    QStringList header {
+        u'#' + comment.id(), comment.user(), formatDate(comment.date()), u"score %1"_s.arg(comment.score())};
+    header.removeAll(QString());
+    out() << indent << header.join(u"  "_s) << '\n';
+    if (!comment.subject().isEmpty())
+        out() << indent << "    " << comment.subject() << '\n';
+    const QStringList lines = comment.text().split(u'\n');
+    for (const QString &line : lines) {
+        if (!line.isEmpty())
+            out() << indent << "    " << line << '\n';
+    }
+    const QList<Comment> replies = comment.children();
+    for (const Comment &reply : replies) {
+        out() << '\n';
+        printComment(reply, depth + 1);
+    }
+}
+
+// A file name taken from a link; never a path of its own.
+QString fileNameOf(const QUrl &url)
+{
+    const QString name = url.fileName();
+    return name.isEmpty() || name == u".." || name == u"." ? u"download"_s : name;
+}
+
+// One item as a record, several as a list.
+template<typename T>
+Record shape(const T &item, const Columns<T> &columns)
+{
+    return record(item, columns);
+}
+
+template<typename T>
+List shape(const QList<T> &items, const Columns<T> &columns)
+{
+    return list(items, columns);
+}
+
+// What most commands do: fetch one item or list and print it with its columns.
+template<typename Job, typename T>
+int fetchAndPrint(Session &session, const Invocation &invocation, Job *job, const Columns<T> &columns)
+{
+    const auto fetched = session.fetch(job);
+    if (fetched.code)
+        return fetched.code;
+    print(invocation.json(), shape(fetched.result, columns));
+    return ExitSuccess;
+}
+
+} // namespace
+
+int runProviders(Session &session, const Invocation &invocation)
+{
+    print(invocation.json(), list(session.providers(), providerColumns));
+    return ExitSuccess;
+}
+
+int runConfig(Session &session, const Invocation &invocation)
+{
+    const auto config = session.fetch(session.provider().requestConfig());
+    if (config.code)
+        return config.code;
+    Record shown = record(config.result, configColumns);
+    shown.prepend({{}, u"server"_s, session.provider().baseUrl().toDisplayString()});
+    print(invocation.json(), shown);
+    return ExitSuccess;
+}
+
+int runCategories(Session &session, const Invocation &invocation)
+{
+    return fetchAndPrint(session, invocation, session.provider().requestCategories(), categoryColumns);
+}
+
+int runSearch(Session &session, const Invocation &invocation)
+{
+    QList<Category> categories;
+    const QStringList ids = invocation.values(u"category"_s);
+    for (const QString &id : ids) {
+        Category category;
+        category.setId(id);
+        categories.append(category);
+    }
+    const Paging paging(invocation);
+    const Provider::SortMode mode = sortModes().value(invocation.value(u"sort"_s), Provider::ByNewest);
+    const auto found = session.fetch(session.provider().searchContents(categories, invocation.value(u"user"_s), {},
+        {}, invocation.arguments.join(u' '), mode, paging.wirePage(), unsigned(paging.pageSize)));
+    if (found.code)
+        return found.code;
+    const List items = list(found.result, contentColumns);
+    paging.print(invocation.json(), found.metadata, items, [&] {
+        if (!items.rows.isEmpty())
+            printList(items);
+    });
+    return ExitSuccess;
+}
+
+int runShow(Session &session, const Invocation &invocation)
+{
+    return fetchAndPrint(
+        session, invocation, session.provider().requestContent(invocation.arguments.at(0)), contentDetailColumns);
+}
+
+int runDownload(Session &session, const Invocation &invocation)
+{
+    const QString id = invocation.arguments.at(0);
+    const QString item = invocation.has(u"item"_s) ? invocation.value(u"item"_s) : u"1"_s;
+    const auto link = session.fetch(session.provider().downloadLink(id, item));
+    if (link.code)
+        return link.code;
+    const QUrl url = link.result.url();
+    if (!url.isValid() || url.scheme().isEmpty()) {
+        printError(u"the server gave no download link for item %1 of content %2"_s.arg(item, id));
+        return ExitServerError;
+    }
+
+    const QString name = fileNameOf(url);
+    QString target = invocation.has(u"output"_s) ? invocation.value(u"output"_s) : name;
+    if (QFileInfo(target).isDir())
+        target = QDir(target).filePath(name);
+
+    qint64 bytes = 0;
+    if (int code = downloadFile(url, target, isTerminal(STDERR_FILENO), &bytes))
+        return code;
+    const Record saved {
+        {u"file"_s, {}, QFileInfo(target).absoluteFilePath()},
+        {u"bytes"_s, {}, bytes},
+        {u"url"_s, {}, url},
+        {u"mimeType"_s, {}, link.result.mimeType()},
+    };
+    print(invocation.json(), saved, u"saved %1 (%2)"_s.arg(QDir::toNativeSeparators(target), formatSize(bytes)));
+    return ExitSuccess;
+}
+
+int runVote(Session &session, const Invocation &invocation)
+{
+    const QString id = invocation.arguments.at(0);
+    const unsigned int rating = invocation.arguments.at(1).toUInt();
+    if (int code = session.send(session.provider().voteForContent(id, rating)))
+        return code;
+    print(invocation.json(), {{u"id"_s, {}, id}, {u"rating"_s, {}, rating}},
+        u"voted %1 for content %2"_s.arg(rating).arg(id));
+    return ExitSuccess;
+}
+
+int runComments(Session &session, const Invocation &invocation)
+{
+    const Paging paging(invocation);
+    // Content items have no second id; servers take "0" for none.
+    const auto comments = session.fetch(session.provider().requestComments(
+        Comment::OnContent, invocation.arguments.at(0), u"0"_s, int(paging.wirePage()), paging.pageSize));
+    if (comments.code)
+        return comments.code;
+    paging.print(invocation.json(), comments.metadata, list(comments.result, commentColumns), [&] {
+        for (const Comment &comment : comments.result) {
+            printComment(comment, 0);
+            out() << '\n';
+        }
+    });
+    return ExitSuccess;
+}
+
+int runComment(Session &session, const Invocation &invocation)
+{
+    const QString id = invocation.arguments.at(0);
+    const auto added = session.fetch(session.provider().addNewComment(
+        Comment::OnContent, id, u"0"_s, u"0"_s, invocation.arguments.at(1), invocation.arguments.at(2)));
+    if (added.code)
+        return added.code;
+    print(invocation.json(), record(added.result, commentColumns),
+        added.result.isValid() ? u"added comment #%1 to content %2"_s.arg(added.result.id(), id)
+                               : u"added a comment to content %1"_s.arg(id));
+    return ExitSuccess;
+}
+
+int runMe(Session &session, const Invocation &invocation)
+{
+    return fetchAndPrint(session, invocation, session.provider().requestPersonSelf(), personColumns);
+}
+
+int runPrivateData(Session &session, const Invocation &invocation)
+{
+    const QString app = invocation.arguments.at(1);
+    const QString key = invocation.arguments.at(2);
+    if (invocation.arguments.at(0) == u"set") {
+        const QString value = invocation.arguments.at(3);
+        if (int code = session.send(session.provider().setPrivateData(app, key, value)))
+            return code;
+        print(invocation.json(), {{u"app"_s, {}, app}, {u"key"_s, {}, key}, {u"value"_s, {}, value}},
+            u"stored %1/%2"_s.arg(app, key));
+        return ExitSuccess;
+    }
+
+    const auto data = session.fetch(session.provider().requestPrivateData(app, key));
+    if (data.code)
+        return data.code;
+    const List values = list(storedValues(data.result), storedValueColumns);
+    print(invocation.json(), {{u"app"_s, {}, app}, {u"key"_s, {}, key}, {u"values"_s, {}, values}}, [&] {
+        if (values.rows.isEmpty())
+            out() << "no value stored under " << app << '/' << key << '\n';
+        else
+            printList(values);
+    });
+    return ExitSuccess;
+}
+
+} // namespace Calvix::Cli
