@@ -75,6 +75,11 @@ public:
     int itemsPerPage();
     /// Sets itemsPerPage().
     void setItemsPerPage(int itemsPerPage);
+    /// Whether the total was set, by the reply's "totalitems" or by setTotalItems(): a list reply
+    /// without it still reads as 1 item, so callers that page treat the total as unknown.
+    bool hasTotalItems() const;
+    /// Whether the page size was set, by the reply's "itemsperpage" or by setItemsPerPage().
+    bool hasItemsPerPage() const;
     /// The id of a project or build job created by a POST or PUT ("projectid" or "buildjobid" in "data").
     QString resultingId();
     /// Sets resultingId().
