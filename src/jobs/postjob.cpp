@@ -1,5 +1,6 @@
 #include "postjob.h"
 #include "formbody_p.h"
+#include "replyreader_p.h"
 #include "platformdependent.h"
 
 namespace Calvix

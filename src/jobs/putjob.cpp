@@ -1,5 +1,6 @@
 #include "putjob.h"
 #include "formbody_p.h"
+#include "replyreader_p.h"
 #include "platformdependentv2.h"
 
 namespace Calvix

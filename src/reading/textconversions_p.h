@@ -82,6 +82,27 @@ namespace Utils
 /// OCS date-time text to the UTC instant it denotes; an offset "+hh:mm", "-hh:mm" or "+hhmm" is honoured.
 CALVIX_AUTOTEST_EXPORT QDateTime parseIsoDateTime(const QString &text);
 } // namespace Utils
+
+/**
+ * How each date field is read, in one place. The services disagree on what they send, so the
+ * readings differ; each field keeps the one its replies need. Readers name these, never the
+ * conversions above.
+ */
+namespace Dates
+{
+/// Content "created", "changed": catalog times are shown as sent, to the second and without an offset.
+inline constexpr auto catalogTime = &Text::isoDateTimeToSeconds;
+/// Comment, forum and topic "date": threads are ordered by instant, so the offset is applied, giving UTC.
+inline constexpr auto discussionTime = &Utils::parseIsoDateTime;
+/// Activity "timestamp": servers add their own positive offset to a local time, so only that is dropped.
+inline constexpr auto activityTime = &Text::isoDateTimeWithoutOffset;
+/// Message "senddate", knowledge-base "changed", private-data "timestamp": full ISO texts, kept with their offset.
+inline constexpr auto isoTime = &Text::isoDateTime;
+/// Person "birthday": a plain calendar date.
+inline constexpr auto calendarDay = &Text::isoDate;
+/// Event "startdate", "enddate": a day, sometimes sent with an offset that says nothing about the day.
+inline constexpr auto eventDay = &Text::isoDateWithoutOffset;
+} // namespace Dates
 } // namespace Calvix
 
 #endif

@@ -25,12 +25,12 @@ bool Category::isValid() const
 namespace
 {
 using namespace Reading;
-const ChildRule<Category> categoryChildren[] = {
-    {u"id", text<&Category::setId>},
-    {u"name", text<&Category::setName>},
-    {u"display_name", text<&Category::setDisplayName>},
+const ChildRule<CategoryPrivate> categoryChildren[] = {
+    {u"id", text<&CategoryPrivate::id>},
+    {u"name", text<&CategoryPrivate::name>},
+    {u"display_name", text<&CategoryPrivate::displayName>},
 };
-const ItemFormat<Category> categoryFormat{{u"category"}, categoryChildren, count(categoryChildren)};
+const ItemFormat<CategoryPrivate> categoryFormat({u"category"}, categoryChildren);
 } // namespace
 
 CALVIX_TABLE_PARSER(Category, categoryFormat)

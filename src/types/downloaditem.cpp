@@ -44,18 +44,17 @@ DownloadDescription::Type toDownloadType(const QString &text)
     return static_cast<DownloadDescription::Type>(Text::toInt(text));
 }
 
-const ChildRule<DownloadItem> downloadItemChildren[] = {
-    {u"downloadlink", text<&DownloadItem::setUrl, &Text::toUrl>},
-    {u"mimetype", text<&DownloadItem::setMimeType>},
-    {u"packagename", text<&DownloadItem::setPackageName>},
-    {u"packagerepository", text<&DownloadItem::setPackageRepository>},
-    {u"gpgfingerprint", text<&DownloadItem::setGpgFingerprint>},
-    {u"gpgsignature", text<&DownloadItem::setGpgSignature>},
-    {u"downloadway", text<&DownloadItem::setType, &toDownloadType>},
+const ChildRule<DownloadItemPrivate> downloadItemChildren[] = {
+    {u"downloadlink", text<&DownloadItemPrivate::url, &Text::toUrl>},
+    {u"mimetype", text<&DownloadItemPrivate::mimeType>},
+    {u"packagename", text<&DownloadItemPrivate::packageName>},
+    {u"packagerepository", text<&DownloadItemPrivate::packageRepository>},
+    {u"gpgfingerprint", text<&DownloadItemPrivate::gpgFingerprint>},
+    {u"gpgsignature", text<&DownloadItemPrivate::gpgSignature>},
+    {u"downloadway", text<&DownloadItemPrivate::type, &toDownloadType>},
 };
 // No end tag closes the item: every field up to the end of the reply counts, later ones overwriting.
-const ItemFormat<DownloadItem> downloadItemFormat{{u"content"}, downloadItemChildren, count(downloadItemChildren),
-                                                  End::AtEndOfInput};
+const auto downloadItemFormat = ItemFormat<DownloadItemPrivate>({u"content"}, downloadItemChildren).endingAtEndOfInput();
 } // namespace
 
 CALVIX_TABLE_PARSER(DownloadItem, downloadItemFormat)
