@@ -1,7 +1,7 @@
 #include "providermanager.h"
 #include "calvixdebug_p.h"
 #include "itemreader_p.h"
-#include "platformdependentv3.h"
+#include "platforminterfaces_p.h"
 #include "qtplatformdependent_p.h"
 
 #include <QAuthenticator>
@@ -89,7 +89,7 @@ ProviderManager::~ProviderManager() = default;
 
 void ProviderManager::loadDefaultProviders()
 {
-    if (auto *platform = dynamic_cast<PlatformDependentV3 *>(d->platform); platform && !platform->isReady()) {
+    if (PlatformDependentV3 *platform = PlatformInterfaces::notReady(d->platform)) {
         connect(platform, &PlatformDependentV3::readyChanged, this, &ProviderManager::slotLoadDefaultProvidersInternal,
                 Qt::QueuedConnection);
         return;
