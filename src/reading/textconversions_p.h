@@ -84,23 +84,23 @@ CALVIX_AUTOTEST_EXPORT QDateTime parseIsoDateTime(const QString &text);
 } // namespace Utils
 
 /**
- * How each date field is read, in one place. The services disagree on what they send, so the
- * readings differ; each field keeps the one its replies need. Readers name these, never the
- * conversions above.
+ * How each date field is read, in one place. The readings differ by service and each is kept as
+ * it is: a change would alter values that applications have stored and compare. Readers name
+ * these, never the conversions above.
  */
 namespace Dates
 {
-/// Content "created", "changed": catalog times are shown as sent, to the second and without an offset.
+/// Content "created", "changed": to the second, fraction and zone dropped, so catalog times read as sent.
 inline constexpr auto catalogTime = &Text::isoDateTimeToSeconds;
-/// Comment, forum and topic "date": threads are ordered by instant, so the offset is applied, giving UTC.
+/// Comment, forum and topic "date": the UTC instant, so replies from servers in any zone sort together.
 inline constexpr auto discussionTime = &Utils::parseIsoDateTime;
-/// Activity "timestamp": servers add their own positive offset to a local time, so only that is dropped.
+/// Activity "timestamp": a "+hh:mm" suffix is dropped and the time taken as local; "Z" and "-hh:mm" are honoured.
 inline constexpr auto activityTime = &Text::isoDateTimeWithoutOffset;
-/// Message "senddate", knowledge-base "changed", private-data "timestamp": full ISO texts, kept with their offset.
+/// Message "senddate", knowledge-base "changed", private-data "timestamp": the whole ISO text, offset kept.
 inline constexpr auto isoTime = &Text::isoDateTime;
-/// Person "birthday": a plain calendar date.
+/// Person "birthday": a calendar date, which has no zone.
 inline constexpr auto calendarDay = &Text::isoDate;
-/// Event "startdate", "enddate": a day, sometimes sent with an offset that says nothing about the day.
+/// Event "startdate", "enddate": the day before any "+..." suffix; a day has no zone to apply.
 inline constexpr auto eventDay = &Text::isoDateWithoutOffset;
 } // namespace Dates
 } // namespace Calvix
