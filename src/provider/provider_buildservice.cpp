@@ -60,32 +60,27 @@ QMap<QString, QString> dummyForm()
 
 ListJob<Project> *Provider::requestProjects()
 {
-    const QUrl url = createUrl(QStringLiteral("buildservice/project/list"));
-    return d->call<ListJob<Project>>(url);
+    return d->call<ListJob<Project>>(QStringLiteral("buildservice/project/list"));
 }
 
 ItemJob<Project> *Provider::requestProject(const QString &id)
 {
-    const QUrl url = createUrl(QStringLiteral("buildservice/project/get/") + id);
-    return d->call<ItemJob<Project>>(url);
+    return d->call<ItemJob<Project>>(QStringLiteral("buildservice/project/get/") + id);
 }
 
 PostJob *Provider::createProject(const Project &project)
 {
-    const QString path = QStringLiteral("buildservice/project/create");
-    return d->call<PostJob>(path, projectForm(project));
+    return d->call<PostJob>(QStringLiteral("buildservice/project/create"), projectForm(project));
 }
 
 PostJob *Provider::editProject(const Project &project)
 {
-    const QString path = QStringLiteral("buildservice/project/edit/") + project.id();
-    return d->call<PostJob>(path, projectForm(project));
+    return d->call<PostJob>(QStringLiteral("buildservice/project/edit/") + project.id(), projectForm(project));
 }
 
 PostJob *Provider::deleteProject(const Project &project)
 {
-    const QString path = QStringLiteral("buildservice/project/delete/") + project.id();
-    return d->call<PostJob>(path, projectForm(project));
+    return d->call<PostJob>(QStringLiteral("buildservice/project/delete/") + project.id(), projectForm(project));
 }
 
 PostJob *Provider::uploadTarballToBuildService(const QString &projectId, const QString &fileName,
@@ -98,57 +93,49 @@ PostJob *Provider::uploadTarballToBuildService(const QString &projectId, const Q
 
 ListJob<BuildService> *Provider::requestBuildServices()
 {
-    const QUrl url = createUrl(QStringLiteral("buildservice/buildservices/list"));
-    return d->call<ListJob<BuildService>>(url);
+    return d->call<ListJob<BuildService>>(QStringLiteral("buildservice/buildservices/list"));
 }
 
 ItemJob<BuildService> *Provider::requestBuildService(const QString &id)
 {
-    const QUrl url = createUrl(QStringLiteral("buildservice/buildservices/get/") + id);
-    return d->call<ItemJob<BuildService>>(url);
+    return d->call<ItemJob<BuildService>>(QStringLiteral("buildservice/buildservices/get/") + id);
 }
 
 ListJob<BuildServiceJob> *Provider::requestBuildServiceJobs(const Project &project)
 {
-    const QUrl url = createUrl(QStringLiteral("buildservice/jobs/list/") + project.id());
-    return d->call<ListJob<BuildServiceJob>>(url);
+    return d->call<ListJob<BuildServiceJob>>(QStringLiteral("buildservice/jobs/list/") + project.id());
 }
 
 ItemJob<BuildServiceJob> *Provider::requestBuildServiceJob(const QString &id)
 {
-    const QUrl url = createUrl(QStringLiteral("buildservice/jobs/get/") + id);
-    return d->call<ItemJob<BuildServiceJob>>(url);
+    return d->call<ItemJob<BuildServiceJob>>(QStringLiteral("buildservice/jobs/get/") + id);
 }
 
 ItemJob<BuildServiceJobOutput> *Provider::requestBuildServiceJobOutput(const QString &id)
 {
-    const QUrl url = createUrl(QStringLiteral("buildservice/jobs/getoutput/") + id);
-    return d->call<ItemJob<BuildServiceJobOutput>>(url);
+    return d->call<ItemJob<BuildServiceJobOutput>>(QStringLiteral("buildservice/jobs/getoutput/") + id);
 }
 
 PostJob *Provider::createBuildServiceJob(const BuildServiceJob &buildJob)
 {
-    const QString path = QStringLiteral("buildservice/jobs/create/") + buildJob.projectId() + QLatin1Char('/')
-        + buildJob.buildServiceId() + QLatin1Char('/') + buildJob.target();
-    return d->call<PostJob>(path, dummyForm());
+    return d->call<PostJob>(QStringLiteral("buildservice/jobs/create/") + buildJob.projectId() + QLatin1Char('/')
+            + buildJob.buildServiceId() + QLatin1Char('/') + buildJob.target(),
+        dummyForm());
 }
 
 PostJob *Provider::cancelBuildServiceJob(const BuildServiceJob &buildJob)
 {
-    const QString path = QStringLiteral("buildservice/jobs/cancel/") + buildJob.id();
-    return d->call<PostJob>(path, dummyForm());
+    return d->call<PostJob>(QStringLiteral("buildservice/jobs/cancel/") + buildJob.id(), dummyForm());
 }
 
 ListJob<Publisher> *Provider::requestPublishers()
 {
-    const QUrl url = createUrl(QStringLiteral("buildservice/publishing/getpublishingcapabilities"));
-    return d->call<ListJob<Publisher>>(url);
+    return d->call<ListJob<Publisher>>(QStringLiteral("buildservice/publishing/getpublishingcapabilities"));
 }
 
 ItemJob<Publisher> *Provider::requestPublisher(const QString &id)
 {
-    const QUrl url = createUrl(QStringLiteral("buildservice/publishing/getpublisher/") + id);
-    return d->call<ItemJob<Publisher>>(url);
+    return d->call<ItemJob<Publisher>>(QStringLiteral("buildservice/publishing/getpublisher/") + id);
 }
 
 PostJob *Provider::savePublisherField(const Project &project, const PublisherField &field)
@@ -164,39 +151,35 @@ PostJob *Provider::savePublisherField(const Project &project, const PublisherFie
 
 PostJob *Provider::publishBuildJob(const BuildServiceJob &buildJob, const Publisher &publisher)
 {
-    const QString path = QStringLiteral("buildservice/publishing/publishtargetresult/") + buildJob.id()
-        + QLatin1Char('/') + publisher.id();
-    return d->call<PostJob>(path, dummyForm());
+    return d->call<PostJob>(QStringLiteral("buildservice/publishing/publishtargetresult/") + buildJob.id()
+            + QLatin1Char('/') + publisher.id(),
+        dummyForm());
 }
 
 ListJob<RemoteAccount> *Provider::requestRemoteAccounts()
 {
-    const QUrl url = createUrl(QStringLiteral("buildservice/remoteaccounts/list/"));
-    return d->call<ListJob<RemoteAccount>>(url);
+    return d->call<ListJob<RemoteAccount>>(QStringLiteral("buildservice/remoteaccounts/list/"));
 }
 
 ItemJob<RemoteAccount> *Provider::requestRemoteAccount(const QString &id)
 {
-    const QUrl url = createUrl(QStringLiteral("buildservice/remoteaccounts/get/") + id);
-    return d->call<ItemJob<RemoteAccount>>(url);
+    return d->call<ItemJob<RemoteAccount>>(QStringLiteral("buildservice/remoteaccounts/get/") + id);
 }
 
 PostJob *Provider::createRemoteAccount(const RemoteAccount &account)
 {
-    const QString path = QStringLiteral("buildservice/remoteaccounts/add");
-    return d->call<PostJob>(path, remoteAccountForm(account));
+    return d->call<PostJob>(QStringLiteral("buildservice/remoteaccounts/add"), remoteAccountForm(account));
 }
 
 PostJob *Provider::editRemoteAccount(const RemoteAccount &account)
 {
-    const QString path = QStringLiteral("buildservice/remoteaccounts/edit/") + account.id();
-    return d->call<PostJob>(path, remoteAccountForm(account));
+    return d->call<PostJob>(
+        QStringLiteral("buildservice/remoteaccounts/edit/") + account.id(), remoteAccountForm(account));
 }
 
 PostJob *Provider::deleteRemoteAccount(const QString &id)
 {
-    const QString path = QStringLiteral("buildservice/remoteaccounts/remove/") + id;
-    return d->call<PostJob>(path, QMap<QString, QString>());
+    return d->call<PostJob>(QStringLiteral("buildservice/remoteaccounts/remove/") + id, QMap<QString, QString>());
 }
 
 } // namespace Calvix
