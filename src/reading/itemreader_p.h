@@ -22,12 +22,13 @@ class Parser;
 /**
  * The one element reader behind every value type.
  *
- * walk() is the only token loop: whole replies, the envelope, items, lists and nested items
- * are all read through it. A type describes its item element with an ItemFormat: the names
- * that open an item, a table of child rules and a few named options. readItem() hands each
- * child start tag to the first rule of that name, which writes the type's private record
- * (usually the child's text, converted); an unmatched child is stepped into, so its own
- * children are still examined, unless the format reads unknown children itself.
+ * walk() is the one token loop of the readers: whole replies, the envelope, items, lists,
+ * nested items and provider files are all read through it. A type describes its item element
+ * with an ItemFormat: the names that open an item, a table of child rules and a few named
+ * options. ItemFormat::read() hands each child start tag to the first rule of that name, which
+ * writes the type's private record (usually the child's text, converted); an unmatched child
+ * is stepped into, so its own children are still examined, unless the format reads unknown
+ * children itself.
  */
 namespace Reading
 {
