@@ -35,7 +35,7 @@ protected:
         typename T::Parser parser;
         m_itemList = parser.parseList(xml);
         setMetadata(parser.metadata());
-        qCDebug(Internal::logCategory) << "received categories:" << m_itemList.size();
+        qCDebug(Internal::logCategory) << "received" << m_itemList.size() << "items";
     }
 
 private:

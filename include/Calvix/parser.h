@@ -9,12 +9,25 @@
 #include <QStringList>
 #include <QXmlStreamReader>
 
+#include <functional>
+
 namespace Calvix
 {
 namespace Internal
 {
 /// Reads the children of a "meta" element (reader just after its start tag) into metadata.
 CALVIX_EXPORT void readMeta(QXmlStreamReader &xml, Metadata &metadata);
+
+/// Where readReply() looks for items.
+enum class ItemsIn {
+    AnyElement, ///< any element of an item name, wherever it stands
+    Data, ///< the children of the reply's "data" element
+};
+
+/// Reads a whole reply in one streaming pass: "meta" into metadata, and each element named in
+/// itemNames handed to readItem on its start tag. XML errors are logged as warnings.
+CALVIX_EXPORT void readReply(const QString &xmlString, const QStringList &itemNames, ItemsIn where,
+                             Metadata &metadata, const std::function<void(QXmlStreamReader &)> &readItem);
 } // namespace Internal
 
 /**
@@ -58,53 +71,18 @@ void Parser<T>::parseMetadataXml(QXmlStreamReader &xml)
 template<class T>
 T Parser<T>::parse(const QString &xmlString)
 {
-    const QStringList elements = xmlElement();
     T item;
-    QXmlStreamReader xml(xmlString);
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement) {
-            continue;
-        }
-        if (xml.name() == u"meta") {
-            parseMetadataXml(xml);
-        } else if (elements.contains(xml.name())) {
-            item = parseXml(xml);
-        }
-    }
-    if (xml.hasError()) {
-        qWarning() << "parse():: XML Error: " << xml.errorString() << "\nIn XML:\n" << xmlString;
-    }
+    Internal::readReply(xmlString, xmlElement(), Internal::ItemsIn::AnyElement, m_metadata,
+                        [this, &item](QXmlStreamReader &xml) { item = parseXml(xml); });
     return item;
 }
 
 template<class T>
 QList<T> Parser<T>::parseList(const QString &xmlString)
 {
-    const QStringList elements = xmlElement();
     QList<T> items;
-    QXmlStreamReader xml(xmlString);
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement) {
-            continue;
-        }
-        if (xml.name() == u"data") {
-            while (!xml.atEnd()) {
-                const auto token = xml.readNext();
-                if (token == QXmlStreamReader::EndElement && xml.name() == u"data") {
-                    break;
-                }
-                if (token == QXmlStreamReader::StartElement && elements.contains(xml.name())) {
-                    items.append(parseXml(xml));
-                }
-            }
-        } else if (xml.name() == u"meta") {
-            parseMetadataXml(xml);
-        }
-    }
-    if (xml.hasError()) {
-        qWarning() << "parseList():: XML Error: " << xml.errorString() << "\nIn xml name" << xml.name() << "with text"
-                   << xml.text() << "at offset:\n" << xml.characterOffset() << "\nIn XML:\n" << xmlString;
-    }
+    Internal::readReply(xmlString, xmlElement(), Internal::ItemsIn::Data, m_metadata,
+                        [this, &items](QXmlStreamReader &xml) { items.append(parseXml(xml)); });
     return items;
 }
 

@@ -447,17 +447,6 @@ public:
     ItemJob<PrivateData> *requestPrivateData(const QString &app, const QString &key);
 
 private:
-    ItemJob<Config> *doRequestConfig(const QUrl &url);
-    ItemJob<Person> *doRequestPerson(const QUrl &url);
-    ListJob<Person> *doRequestPersonList(const QUrl &url);
-    ItemJob<AccountBalance> *doRequestAccountBalance(const QUrl &url);
-    ListJob<Activity> *doRequestActivityList(const QUrl &url);
-    ListJob<Folder> *doRequestFolderList(const QUrl &url);
-    ListJob<Message> *doRequestMessageList(const QUrl &url);
-    ListJob<Achievement> *doRequestAchievementList(const QUrl &url);
-    ListJob<Forum> *doRequestForumList(const QUrl &url);
-    ListJob<Topic> *doRequestTopicList(const QUrl &url);
-
     friend class ProviderPrivate;
     QExplicitlySharedDataPointer<ProviderPrivate> d;
 };

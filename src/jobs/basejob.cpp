@@ -1,6 +1,7 @@
 #include "basejob.h"
 #include "calvixdebug_p.h"
-#include "platformdependentv3.h"
+#include "credentialattributes_p.h"
+#include "platforminterfaces_p.h"
 
 #include <QAuthenticator>
 #include <QMetaEnum>
@@ -15,8 +16,6 @@ namespace Calvix
 namespace
 {
 constexpr int MaxRedirects = 20;
-constexpr auto UserAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
-constexpr auto PasswordAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 2);
 
 bool isFollowedRedirect(int httpStatus)
 {
@@ -115,7 +114,7 @@ void BaseJob::doWork()
     if (d->aborted || d->requested) {
         return;
     }
-    if (auto *platform = dynamic_cast<PlatformDependentV3 *>(d->internals); platform && !platform->isReady()) {
+    if (PlatformDependentV3 *platform = PlatformInterfaces::notReady(d->internals)) {
         connect(platform, &PlatformDependentV3::readyChanged, this, &BaseJob::doWork, Qt::UniqueConnection);
         return;
     }

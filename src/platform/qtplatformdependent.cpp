@@ -177,9 +177,9 @@ bool QtPlatformDependent::isReady()
     return true;
 }
 
-PlatformDependent *loadPlatformDependent(const ProviderManager::ProviderFlags &flags)
+PlatformDependent *loadPlatformDependent(PluginUse plugins)
 {
-    if (flags.testFlag(ProviderManager::DisablePlugins)) {
+    if (plugins == PluginUse::Disabled) {
         return new QtPlatformDependent;
     }
     // The loader is dropped without unloading: the plug-in stays for the life of the process.

@@ -56,8 +56,22 @@ private:
     QHash<QString, QPair<QString, QString>> m_credentialStore;
 };
 
+/// Whether the platform plug-in may be used.
+enum class PluginUse {
+    Allowed,
+    Disabled,
+};
+
 /// The platform plug-in "calvix_brask" when one is installed and allowed, else the built-in one.
-PlatformDependent *loadPlatformDependent(const ProviderManager::ProviderFlags &flags);
+PlatformDependent *loadPlatformDependent(PluginUse plugins);
+
+/// The same for a manager's flags. Only this forwarder names the provider layer; the platform
+/// itself never sees the manager.
+inline PlatformDependent *loadPlatformDependent(const ProviderManager::ProviderFlags &flags)
+{
+    return loadPlatformDependent(flags.testFlag(ProviderManager::DisablePlugins) ? PluginUse::Disabled
+                                                                                 : PluginUse::Allowed);
+}
 
 } // namespace Calvix
 

@@ -1,6 +1,6 @@
 #include "provider.h"
 #include "calvixconfig_p.h"
-#include "calvixdebug_p.h"
+#include "credentialattributes_p.h"
 #include "config.h"
 #include "itemjob.h"
 #include "platformdependent.h"
@@ -11,12 +11,6 @@
 
 namespace Calvix
 {
-namespace
-{
-constexpr auto UserAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
-constexpr auto PasswordAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 2);
-} // namespace
-
 Provider::Provider()
     : d(new ProviderPrivate)
 {
@@ -153,15 +147,25 @@ bool Provider::saveCredentials(const QString &user, const QString &password)
 
 QUrl Provider::createUrl(const QString &path)
 {
-    return QUrl(d->baseUrl.toString() + path, QUrl::TolerantMode);
+    return d->url(path);
 }
 
 QNetworkRequest Provider::createRequest(const QString &path)
 {
-    return createRequest(createUrl(path));
+    return d->request(d->url(path));
 }
 
 QNetworkRequest Provider::createRequest(const QUrl &url)
+{
+    return d->request(url);
+}
+
+QUrl ProviderPrivate::url(const QString &path) const
+{
+    return QUrl(baseUrl.toString() + path, QUrl::TolerantMode);
+}
+
+QNetworkRequest ProviderPrivate::request(const QUrl &url) const
 {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
@@ -169,42 +173,31 @@ QNetworkRequest Provider::createRequest(const QUrl &url)
     QString agent = QCoreApplication::instance()
         ? QStringLiteral("%1/%2").arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion())
         : QStringLiteral("Calvix/" CALVIX_VERSION_STRING);
-    if (!d->additionalAgentInformation.isEmpty()) {
-        agent = QStringLiteral("%1 (+%2)").arg(agent, d->additionalAgentInformation);
+    if (!additionalAgentInformation.isEmpty()) {
+        agent = QStringLiteral("%1 (+%2)").arg(agent, additionalAgentInformation);
     }
     request.setHeader(QNetworkRequest::UserAgentHeader, agent);
-    if (!d->credentialUser.isEmpty()) {
-        request.setAttribute(UserAttribute, d->credentialUser);
-        request.setAttribute(PasswordAttribute, d->credentialPassword);
+    if (!credentialUser.isEmpty()) {
+        request.setAttribute(UserAttribute, credentialUser);
+        request.setAttribute(PasswordAttribute, credentialPassword);
     }
     return request;
 }
 
 ItemJob<Config> *Provider::requestConfig()
 {
-    return isValid() ? doRequestConfig(createUrl(QStringLiteral("config"))) : nullptr;
-}
-
-ItemJob<Config> *Provider::doRequestConfig(const QUrl &url)
-{
-    return new ItemJob<Config>(d->internals, createRequest(url));
+    return d->call<ItemJob<Config>>(QStringLiteral("config"));
 }
 
 PostJob *Provider::checkLogin(const QString &user, const QString &password)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
     const QMap<QString, QString> parameters{{QStringLiteral("login"), user}, {QStringLiteral("password"), password}};
-    return new PostJob(d->internals, createRequest(QStringLiteral("person/check")), parameters);
+    return d->call<PostJob>(QStringLiteral("person/check"), parameters);
 }
 
 PostJob *Provider::registerAccount(const QString &id, const QString &password, const QString &mail,
                                    const QString &firstName, const QString &lastName)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
     const QMap<QString, QString> parameters{
         {QStringLiteral("login"), id},
         {QStringLiteral("password"), password},
@@ -212,7 +205,7 @@ PostJob *Provider::registerAccount(const QString &id, const QString &password, c
         {QStringLiteral("lastname"), lastName},
         {QStringLiteral("email"), mail},
     };
-    return new PostJob(d->internals, createRequest(QStringLiteral("person/add")), parameters);
+    return d->call<PostJob>(QStringLiteral("person/add"), parameters);
 }
 
 } // namespace Calvix

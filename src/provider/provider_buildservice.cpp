@@ -60,210 +60,126 @@ QMap<QString, QString> dummyForm()
 
 ListJob<Project> *Provider::requestProjects()
 {
-    if (!isValid()) {
-        return nullptr;
-    }
-    const QUrl url = createUrl(QStringLiteral("buildservice/project/list"));
-    return new ListJob<Project>(d->internals, createRequest(url));
+    return d->call<ListJob<Project>>(QStringLiteral("buildservice/project/list"));
 }
 
 ItemJob<Project> *Provider::requestProject(const QString &id)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
-    const QUrl url = createUrl(QStringLiteral("buildservice/project/get/") + id);
-    return new ItemJob<Project>(d->internals, createRequest(url));
+    return d->call<ItemJob<Project>>(QStringLiteral("buildservice/project/get/") + id);
 }
 
 PostJob *Provider::createProject(const Project &project)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
-    const QString path = QStringLiteral("buildservice/project/create");
-    return new PostJob(d->internals, createRequest(path), projectForm(project));
+    return d->call<PostJob>(QStringLiteral("buildservice/project/create"), projectForm(project));
 }
 
 PostJob *Provider::editProject(const Project &project)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
-    const QString path = QStringLiteral("buildservice/project/edit/") + project.id();
-    return new PostJob(d->internals, createRequest(path), projectForm(project));
+    return d->call<PostJob>(QStringLiteral("buildservice/project/edit/") + project.id(), projectForm(project));
 }
 
 PostJob *Provider::deleteProject(const Project &project)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
-    const QString path = QStringLiteral("buildservice/project/delete/") + project.id();
-    return new PostJob(d->internals, createRequest(path), projectForm(project));
+    return d->call<PostJob>(QStringLiteral("buildservice/project/delete/") + project.id(), projectForm(project));
 }
 
 PostJob *Provider::uploadTarballToBuildService(const QString &projectId, const QString &fileName,
                                                const QByteArray &payload)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
-    PostFileData body(createUrl(QStringLiteral("buildservice/project/uploadsource/") + projectId));
-    body.addFile(fileName, payload, QStringLiteral("application/octet-stream"), QStringLiteral("source"));
-    return new PostJob(d->internals, body.request(), body.data());
+    return d->multipartCall(QStringLiteral("buildservice/project/uploadsource/") + projectId, [&](PostFileData &body) {
+        body.addFile(fileName, payload, QStringLiteral("application/octet-stream"), QStringLiteral("source"));
+    });
 }
 
 ListJob<BuildService> *Provider::requestBuildServices()
 {
-    if (!isValid()) {
-        return nullptr;
-    }
-    const QUrl url = createUrl(QStringLiteral("buildservice/buildservices/list"));
-    return new ListJob<BuildService>(d->internals, createRequest(url));
+    return d->call<ListJob<BuildService>>(QStringLiteral("buildservice/buildservices/list"));
 }
 
 ItemJob<BuildService> *Provider::requestBuildService(const QString &id)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
-    const QUrl url = createUrl(QStringLiteral("buildservice/buildservices/get/") + id);
-    return new ItemJob<BuildService>(d->internals, createRequest(url));
+    return d->call<ItemJob<BuildService>>(QStringLiteral("buildservice/buildservices/get/") + id);
 }
 
 ListJob<BuildServiceJob> *Provider::requestBuildServiceJobs(const Project &project)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
-    const QUrl url = createUrl(QStringLiteral("buildservice/jobs/list/") + project.id());
-    return new ListJob<BuildServiceJob>(d->internals, createRequest(url));
+    return d->call<ListJob<BuildServiceJob>>(QStringLiteral("buildservice/jobs/list/") + project.id());
 }
 
 ItemJob<BuildServiceJob> *Provider::requestBuildServiceJob(const QString &id)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
-    const QUrl url = createUrl(QStringLiteral("buildservice/jobs/get/") + id);
-    return new ItemJob<BuildServiceJob>(d->internals, createRequest(url));
+    return d->call<ItemJob<BuildServiceJob>>(QStringLiteral("buildservice/jobs/get/") + id);
 }
 
 ItemJob<BuildServiceJobOutput> *Provider::requestBuildServiceJobOutput(const QString &id)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
-    const QUrl url = createUrl(QStringLiteral("buildservice/jobs/getoutput/") + id);
-    return new ItemJob<BuildServiceJobOutput>(d->internals, createRequest(url));
+    return d->call<ItemJob<BuildServiceJobOutput>>(QStringLiteral("buildservice/jobs/getoutput/") + id);
 }
 
 PostJob *Provider::createBuildServiceJob(const BuildServiceJob &buildJob)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
-    const QString path = QStringLiteral("buildservice/jobs/create/") + buildJob.projectId() + QLatin1Char('/')
-        + buildJob.buildServiceId() + QLatin1Char('/') + buildJob.target();
-    return new PostJob(d->internals, createRequest(path), dummyForm());
+    return d->call<PostJob>(QStringLiteral("buildservice/jobs/create/") + buildJob.projectId() + QLatin1Char('/')
+            + buildJob.buildServiceId() + QLatin1Char('/') + buildJob.target(),
+        dummyForm());
 }
 
 PostJob *Provider::cancelBuildServiceJob(const BuildServiceJob &buildJob)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
-    const QString path = QStringLiteral("buildservice/jobs/cancel/") + buildJob.id();
-    return new PostJob(d->internals, createRequest(path), dummyForm());
+    return d->call<PostJob>(QStringLiteral("buildservice/jobs/cancel/") + buildJob.id(), dummyForm());
 }
 
 ListJob<Publisher> *Provider::requestPublishers()
 {
-    if (!isValid()) {
-        return nullptr;
-    }
-    const QUrl url = createUrl(QStringLiteral("buildservice/publishing/getpublishingcapabilities"));
-    return new ListJob<Publisher>(d->internals, createRequest(url));
+    return d->call<ListJob<Publisher>>(QStringLiteral("buildservice/publishing/getpublishingcapabilities"));
 }
 
 ItemJob<Publisher> *Provider::requestPublisher(const QString &id)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
-    const QUrl url = createUrl(QStringLiteral("buildservice/publishing/getpublisher/") + id);
-    return new ItemJob<Publisher>(d->internals, createRequest(url));
+    return d->call<ItemJob<Publisher>>(QStringLiteral("buildservice/publishing/getpublisher/") + id);
 }
 
 PostJob *Provider::savePublisherField(const Project &project, const PublisherField &field)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
     // One field per call, always under index 0.
     const QMap<QString, QString> form{
         {QStringLiteral("fields[0][name]"), field.name()},
         {QStringLiteral("fields[0][fieldtype]"), field.type()},
         {QStringLiteral("fields[0][data]"), field.data()},
     };
-    return new PostJob(d->internals,
-                       createRequest(QStringLiteral("buildservice/publishing/savefields/") + project.id()), form);
+    return d->call<PostJob>(QStringLiteral("buildservice/publishing/savefields/") + project.id(), form);
 }
 
 PostJob *Provider::publishBuildJob(const BuildServiceJob &buildJob, const Publisher &publisher)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
-    const QString path = QStringLiteral("buildservice/publishing/publishtargetresult/") + buildJob.id()
-        + QLatin1Char('/') + publisher.id();
-    return new PostJob(d->internals, createRequest(path), dummyForm());
+    return d->call<PostJob>(QStringLiteral("buildservice/publishing/publishtargetresult/") + buildJob.id()
+            + QLatin1Char('/') + publisher.id(),
+        dummyForm());
 }
 
 ListJob<RemoteAccount> *Provider::requestRemoteAccounts()
 {
-    if (!isValid()) {
-        return nullptr;
-    }
-    const QUrl url = createUrl(QStringLiteral("buildservice/remoteaccounts/list/"));
-    return new ListJob<RemoteAccount>(d->internals, createRequest(url));
+    return d->call<ListJob<RemoteAccount>>(QStringLiteral("buildservice/remoteaccounts/list/"));
 }
 
 ItemJob<RemoteAccount> *Provider::requestRemoteAccount(const QString &id)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
-    const QUrl url = createUrl(QStringLiteral("buildservice/remoteaccounts/get/") + id);
-    return new ItemJob<RemoteAccount>(d->internals, createRequest(url));
+    return d->call<ItemJob<RemoteAccount>>(QStringLiteral("buildservice/remoteaccounts/get/") + id);
 }
 
 PostJob *Provider::createRemoteAccount(const RemoteAccount &account)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
-    const QString path = QStringLiteral("buildservice/remoteaccounts/add");
-    return new PostJob(d->internals, createRequest(path), remoteAccountForm(account));
+    return d->call<PostJob>(QStringLiteral("buildservice/remoteaccounts/add"), remoteAccountForm(account));
 }
 
 PostJob *Provider::editRemoteAccount(const RemoteAccount &account)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
-    const QString path = QStringLiteral("buildservice/remoteaccounts/edit/") + account.id();
-    return new PostJob(d->internals, createRequest(path), remoteAccountForm(account));
+    return d->call<PostJob>(
+        QStringLiteral("buildservice/remoteaccounts/edit/") + account.id(), remoteAccountForm(account));
 }
 
 PostJob *Provider::deleteRemoteAccount(const QString &id)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
-    const QString path = QStringLiteral("buildservice/remoteaccounts/remove/") + id;
-    return new PostJob(d->internals, createRequest(path), QMap<QString, QString>());
+    return d->call<PostJob>(QStringLiteral("buildservice/remoteaccounts/remove/") + id, QMap<QString, QString>());
 }
 
 } // namespace Calvix

@@ -44,10 +44,6 @@ QString joinIds(const QList<T> &items, Id id, QChar separator)
     return ids.join(separator);
 }
 
-PostJob *multipartJob(PlatformDependent *platform, PostFileData &body)
-{
-    return new PostJob(platform, body.request(), body.data());
-}
 } // namespace
 
 ListJob<Category> *Provider::requestCategories()
@@ -60,7 +56,7 @@ ListJob<Category> *Provider::requestCategories()
     if (ListJob<Category> *running = categoriesInFlight.value(url); running && !running->isAborted()) {
         return running;
     }
-    auto *job = new ListJob<Category>(d->internals, createRequest(url));
+    auto *job = d->call<ListJob<Category>>(url);
     QObject::connect(job, &BaseJob::finished, job, [url] { categoriesInFlight.remove(url); }, Qt::DirectConnection);
     categoriesInFlight.insert(url, job);
     return job;
@@ -68,19 +64,17 @@ ListJob<Category> *Provider::requestCategories()
 
 ListJob<License> *Provider::requestLicenses()
 {
-    return isValid() ? new ListJob<License>(d->internals, createRequest(QStringLiteral("content/licenses"))) : nullptr;
+    return d->call<ListJob<License>>(QStringLiteral("content/licenses"));
 }
 
 ListJob<Distribution> *Provider::requestDistributions()
 {
-    return isValid() ? new ListJob<Distribution>(d->internals, createRequest(QStringLiteral("content/distributions")))
-                     : nullptr;
+    return d->call<ListJob<Distribution>>(QStringLiteral("content/distributions"));
 }
 
 ListJob<HomePageType> *Provider::requestHomePageTypes()
 {
-    return isValid() ? new ListJob<HomePageType>(d->internals, createRequest(QStringLiteral("content/homepages")))
-                     : nullptr;
+    return d->call<ListJob<HomePageType>>(QStringLiteral("content/homepages"));
 }
 
 ListJob<Content> *Provider::searchContents(const QList<Category> &categories, const QString &search, SortMode mode,
@@ -101,9 +95,6 @@ ListJob<Content> *Provider::searchContents(const QList<Category> &categories, co
                                            const QString &search, SortMode mode, unsigned int page,
                                            unsigned int pageSize)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
     QList<QPair<QString, QString>> items{
         {QStringLiteral("categories"), joinIds(categories, [](const Category &c) { return c.id(); }, QLatin1Char('x'))},
         {QStringLiteral("distribution"),
@@ -121,13 +112,12 @@ ListJob<Content> *Provider::searchContents(const QList<Category> &categories, co
     items.append({QStringLiteral("page"), QString::number(page)});
     items.append({QStringLiteral("pagesize"), QString::number(pageSize)});
     const QUrl url = withQuery(createUrl(QStringLiteral("content/data")), items);
-    return new ListJob<Content>(d->internals, createRequest(url));
+    return d->call<ListJob<Content>>(url);
 }
 
 ItemJob<Content> *Provider::requestContent(const QString &contentId)
 {
-    return isValid() ? new ItemJob<Content>(d->internals, createRequest(QStringLiteral("content/data/") + contentId))
-                     : nullptr;
+    return d->call<ItemJob<Content>>(QStringLiteral("content/data/") + contentId);
 }
 
 namespace
@@ -143,76 +133,57 @@ QMap<QString, QString> contentForm(const Category &category, const Content &cont
 
 ItemPostJob<Content> *Provider::addNewContent(const Category &category, const Content &newContent)
 {
-    if (!isValid() || !category.isValid()) {
+    if (!category.isValid()) {
         return nullptr;
     }
-    return new ItemPostJob<Content>(d->internals, createRequest(QStringLiteral("content/add")),
-                                    contentForm(category, newContent));
+    return d->call<ItemPostJob<Content>>(QStringLiteral("content/add"), contentForm(category, newContent));
 }
 
 ItemPostJob<Content> *Provider::editContent(const Category &updatedCategory, const QString &contentId,
                                             const Content &updatedContent)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
-    return new ItemPostJob<Content>(d->internals, createRequest(QStringLiteral("content/edit/") + contentId),
-                                    contentForm(updatedCategory, updatedContent));
+    return d->call<ItemPostJob<Content>>(
+        QStringLiteral("content/edit/") + contentId, contentForm(updatedCategory, updatedContent));
 }
 
 PostJob *Provider::deleteContent(const QString &contentId)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
-    PostFileData body(createUrl(QStringLiteral("content/delete/") + contentId));
-    body.addArgument(QStringLiteral("contentid"), contentId);
-    return multipartJob(d->internals, body);
+    return d->multipartCall(QStringLiteral("content/delete/") + contentId,
+                            [&](PostFileData &body) { body.addArgument(QStringLiteral("contentid"), contentId); });
 }
 
 PostJob *Provider::setDownloadFile(const QString &contentId, const QString &fileName, const QByteArray &payload)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
-    PostFileData body(createUrl(QStringLiteral("content/uploaddownload/") + contentId));
-    body.addArgument(QStringLiteral("contentid"), contentId);
-    body.addFile(fileName, payload, QStringLiteral("application/octet-stream"), QStringLiteral("localfile"));
-    return multipartJob(d->internals, body);
+    return d->multipartCall(QStringLiteral("content/uploaddownload/") + contentId, [&](PostFileData &body) {
+        body.addArgument(QStringLiteral("contentid"), contentId);
+        body.addFile(fileName, payload, QStringLiteral("application/octet-stream"), QStringLiteral("localfile"));
+    });
 }
 
 PostJob *Provider::deleteDownloadFile(const QString &contentId)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
-    PostFileData body(createUrl(QStringLiteral("content/deletedownload/") + contentId));
-    body.addArgument(QStringLiteral("contentid"), contentId);
-    return multipartJob(d->internals, body);
+    return d->multipartCall(QStringLiteral("content/deletedownload/") + contentId,
+                            [&](PostFileData &body) { body.addArgument(QStringLiteral("contentid"), contentId); });
 }
 
 PostJob *Provider::setPreviewImage(const QString &contentId, const QString &previewId, const QString &fileName,
                                    const QByteArray &image)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
-    PostFileData body(createUrl(QStringLiteral("content/uploadpreview/") + contentId + QLatin1Char('/') + previewId));
-    body.addArgument(QStringLiteral("contentid"), contentId);
-    body.addArgument(QStringLiteral("previewid"), previewId);
-    body.addFile(fileName, image, QStringLiteral("application/octet-stream"), QStringLiteral("localfile"));
-    return multipartJob(d->internals, body);
+    const QString path = QStringLiteral("content/uploadpreview/") + contentId + QLatin1Char('/') + previewId;
+    return d->multipartCall(path, [&](PostFileData &body) {
+        body.addArgument(QStringLiteral("contentid"), contentId);
+        body.addArgument(QStringLiteral("previewid"), previewId);
+        body.addFile(fileName, image, QStringLiteral("application/octet-stream"), QStringLiteral("localfile"));
+    });
 }
 
 PostJob *Provider::deletePreviewImage(const QString &contentId, const QString &previewId)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
-    PostFileData body(createUrl(QStringLiteral("content/deletepreview/") + contentId + QLatin1Char('/') + previewId));
-    body.addArgument(QStringLiteral("contentid"), contentId);
-    body.addArgument(QStringLiteral("previewid"), previewId);
-    return multipartJob(d->internals, body);
+    const QString path = QStringLiteral("content/deletepreview/") + contentId + QLatin1Char('/') + previewId;
+    return d->multipartCall(path, [&](PostFileData &body) {
+        body.addArgument(QStringLiteral("contentid"), contentId);
+        body.addArgument(QStringLiteral("previewid"), previewId);
+    });
 }
 
 PostJob *Provider::voteForContent(const QString &contentId, unsigned int rating)
@@ -225,16 +196,12 @@ PostJob *Provider::voteForContent(const QString &contentId, unsigned int rating)
         rating = 100;
     }
     const QMap<QString, QString> parameters{{QStringLiteral("vote"), QString::number(rating)}};
-    return new PostJob(d->internals, createRequest(QStringLiteral("content/vote/") + contentId), parameters);
+    return d->call<PostJob>(QStringLiteral("content/vote/") + contentId, parameters);
 }
 
 ItemJob<DownloadItem> *Provider::downloadLink(const QString &contentId, const QString &itemId)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
-    return new ItemJob<DownloadItem>(
-        d->internals, createRequest(QStringLiteral("content/download/") + contentId + QLatin1Char('/') + itemId));
+    return d->call<ItemJob<DownloadItem>>(QStringLiteral("content/download/") + contentId + QLatin1Char('/') + itemId);
 }
 
 } // namespace Calvix

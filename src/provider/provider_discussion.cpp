@@ -56,20 +56,13 @@ void addPaging(QueryItems &items, int page, int pageSize)
 
 ListJob<Forum> *Provider::requestForums(unsigned int page, unsigned int pageSize)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
-    return doRequestForumList(withQuery(createUrl(QStringLiteral("forum/list")),
-                                        {{QStringLiteral("page"), QString::number(page)},
-                                         {QStringLiteral("pagesize"), QString::number(pageSize)}}));
+    return d->call<ListJob<Forum>>(withQuery(createUrl(QStringLiteral("forum/list")),
+        {{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("pagesize"), QString::number(pageSize)}}));
 }
 
 ListJob<Topic> *Provider::requestTopics(const QString &forum, const QString &search, const QString &description,
                                         SortMode mode, int page, int pageSize)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
     QueryItems items{
         {QStringLiteral("forum"), forum},
         {QStringLiteral("search"), search},
@@ -77,36 +70,27 @@ ListJob<Topic> *Provider::requestTopics(const QString &forum, const QString &sea
     };
     addSortMode(items, dateOrNameSortModeText(mode));
     addPaging(items, page, pageSize);
-    return doRequestTopicList(withQuery(createUrl(QStringLiteral("forum/topics/list")), items));
+    return d->call<ListJob<Topic>>(withQuery(createUrl(QStringLiteral("forum/topics/list")), items));
 }
 
 PostJob *Provider::postTopic(const QString &forumId, const QString &subject, const QString &content)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
     const QMap<QString, QString> parameters{
         {QStringLiteral("subject"), subject},
         {QStringLiteral("content"), content},
         {QStringLiteral("forum"), forumId},
     };
-    return new PostJob(d->internals, createRequest(QStringLiteral("forum/topic/add")), parameters);
+    return d->call<PostJob>(QStringLiteral("forum/topic/add"), parameters);
 }
 
 ItemJob<KnowledgeBaseEntry> *Provider::requestKnowledgeBaseEntry(const QString &id)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
-    return new ItemJob<KnowledgeBaseEntry>(d->internals, createRequest(QStringLiteral("knowledgebase/data/") + id));
+    return d->call<ItemJob<KnowledgeBaseEntry>>(QStringLiteral("knowledgebase/data/") + id);
 }
 
 ListJob<KnowledgeBaseEntry> *Provider::searchKnowledgeBase(const Content &content, const QString &search,
                                                            SortMode mode, int page, int pageSize)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
     QueryItems items;
     if (content.isValid()) {
         items.append({QStringLiteral("content"), content.id()});
@@ -115,20 +99,17 @@ ListJob<KnowledgeBaseEntry> *Provider::searchKnowledgeBase(const Content &conten
     addSortMode(items, knowledgeBaseSortModeText(mode));
     addPaging(items, page, pageSize);
     const QUrl url = withQuery(createUrl(QStringLiteral("knowledgebase/data")), items);
-    return new ListJob<KnowledgeBaseEntry>(d->internals, createRequest(url));
+    return d->call<ListJob<KnowledgeBaseEntry>>(url);
 }
 
 ItemJob<Event> *Provider::requestEvent(const QString &id)
 {
-    return isValid() ? new ItemJob<Event>(d->internals, createRequest(QStringLiteral("event/data/") + id)) : nullptr;
+    return d->call<ItemJob<Event>>(QStringLiteral("event/data/") + id);
 }
 
 ListJob<Event> *Provider::requestEvent(const QString &country, const QString &search, const QDate &startAt,
                                        SortMode mode, int page, int pageSize)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
     QueryItems items;
     if (!search.isEmpty()) {
         items.append({QStringLiteral("search"), search});
@@ -141,15 +122,12 @@ ListJob<Event> *Provider::requestEvent(const QString &country, const QString &se
     items.append({QStringLiteral("startat"), startAt.toString(Qt::ISODate)});
     addPaging(items, page, pageSize);
     const QUrl url = withQuery(createUrl(QStringLiteral("event/data")), items);
-    return new ListJob<Event>(d->internals, createRequest(url));
+    return d->call<ListJob<Event>>(url);
 }
 
 ListJob<Comment> *Provider::requestComments(Comment::Type commentType, const QString &id, const QString &id2,
                                             int page, int pageSize)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
     const QString type = Comment::commentTypeToString(commentType);
     if (type.isEmpty()) {
         return nullptr;
@@ -158,16 +136,13 @@ ListJob<Comment> *Provider::requestComments(Comment::Type commentType, const QSt
     const QString path = QStringLiteral("comments/data/") + type + QLatin1Char('/') + id + QLatin1Char('/') + id2;
     QueryItems items;
     addPaging(items, page, pageSize);
-    return new ListJob<Comment>(d->internals, createRequest(withQuery(createUrl(path), items)));
+    return d->call<ListJob<Comment>>(withQuery(createUrl(path), items));
 }
 
 ItemPostJob<Comment> *Provider::addNewComment(Comment::Type commentType, const QString &id, const QString &id2,
                                               const QString &parentId, const QString &subject,
                                               const QString &message)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
     const QString type = Comment::commentTypeToString(commentType);
     if (type.isEmpty()) {
         return nullptr;
@@ -180,27 +155,17 @@ ItemPostJob<Comment> *Provider::addNewComment(Comment::Type commentType, const Q
         {QStringLiteral("subject"), subject},
         {QStringLiteral("message"), message},
     };
-    return new ItemPostJob<Comment>(d->internals, createRequest(QStringLiteral("comments/add")), parameters);
+    return d->call<ItemPostJob<Comment>>(QStringLiteral("comments/add"), parameters);
 }
 
 PostJob *Provider::voteForComment(const QString &id, unsigned int rating)
 {
     // Unlike content votes, an out-of-range comment vote is refused rather than clamped.
-    if (!isValid() || rating > 100) {
+    if (rating > 100) {
         return nullptr;
     }
     const QMap<QString, QString> parameters{{QStringLiteral("vote"), QString::number(rating)}};
-    return new PostJob(d->internals, createRequest(createUrl(QStringLiteral("comments/vote/") + id)), parameters);
-}
-
-ListJob<Forum> *Provider::doRequestForumList(const QUrl &url)
-{
-    return new ListJob<Forum>(d->internals, createRequest(url));
-}
-
-ListJob<Topic> *Provider::doRequestTopicList(const QUrl &url)
-{
-    return new ListJob<Topic>(d->internals, createRequest(url));
+    return d->call<PostJob>(QStringLiteral("comments/vote/") + id, parameters);
 }
 
 } // namespace Calvix

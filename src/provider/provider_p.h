@@ -2,13 +2,21 @@
 #ifndef CALVIX_PROVIDER_P_H
 #define CALVIX_PROVIDER_P_H
 
+#include "deletejob.h"
+#include "platforminterfaces_p.h"
+#include "postfiledata_p.h"
+#include "postjob.h"
 #include "provider.h"
+#include "putjob.h"
 
 #include <QMap>
 #include <QSharedData>
 #include <QString>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <type_traits>
+#include <utility>
 
 namespace Calvix
 {
@@ -36,6 +44,49 @@ public:
     QString registerUrl;
     PlatformDependent *internals = nullptr;
     QString additionalAgentInformation;
+
+    /// Whether calls can be made: false for a default-constructed provider.
+    bool isValid() const { return baseUrl.isValid(); }
+    /// The base URL text followed by path, parsed tolerantly; no separator is added.
+    QUrl url(const QString &path) const;
+    /// A request for url with the user agent and the stored credentials.
+    QNetworkRequest request(const QUrl &url) const;
+
+    /**
+     * The one way a call becomes a job: a Job for url, sent with request(url); body is what
+     * the job sends after the request (a form, bytes or a device). Null when the provider is
+     * invalid, and for PUT and DELETE when the platform cannot send them.
+     */
+    template<typename Job, typename... Body>
+    Job *call(const QUrl &url, Body &&...body) const
+    {
+        if (!isValid()) {
+            return nullptr;
+        }
+        if constexpr (std::is_base_of_v<PutJob, Job> || std::is_base_of_v<DeleteJob, Job>) {
+            if (!PlatformInterfaces::withPutAndDelete(internals)) {
+                return nullptr;
+            }
+        }
+        return new Job(internals, request(url), std::forward<Body>(body)...);
+    }
+    /// call() for the URL of path below the base URL.
+    template<typename Job, typename... Body>
+    Job *call(const QString &path, Body &&...body) const
+    {
+        return call<Job>(url(path), std::forward<Body>(body)...);
+    }
+    /// A multipart POST to path; fill adds the parts to the body. The body makes its own request.
+    template<typename Fill>
+    PostJob *multipartCall(const QString &path, Fill &&fill) const
+    {
+        if (!isValid()) {
+            return nullptr;
+        }
+        PostFileData body(url(path));
+        fill(body);
+        return new PostJob(internals, body.request(), body.data());
+    }
 };
 
 /// Query items in call order; paging goes last.

@@ -8,21 +8,13 @@ namespace Calvix
 {
 PostJob *Provider::setPrivateData(const QString &app, const QString &key, const QString &value)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
-    PostFileData body(createUrl(QStringLiteral("privatedata/setattribute/") + app + QLatin1Char('/') + key));
-    body.addArgument(QStringLiteral("value"), value);
-    return new PostJob(d->internals, body.request(), body.data());
+    return d->multipartCall(QStringLiteral("privatedata/setattribute/") + app + QLatin1Char('/') + key,
+                            [&](PostFileData &body) { body.addArgument(QStringLiteral("value"), value); });
 }
 
 ItemJob<PrivateData> *Provider::requestPrivateData(const QString &app, const QString &key)
 {
-    if (!isValid()) {
-        return nullptr;
-    }
-    return new ItemJob<PrivateData>(
-        d->internals, createRequest(QStringLiteral("privatedata/getattribute/") + app + QLatin1Char('/') + key));
+    return d->call<ItemJob<PrivateData>>(QStringLiteral("privatedata/getattribute/") + app + QLatin1Char('/') + key);
 }
 
 } // namespace Calvix

@@ -1,6 +1,7 @@
 #include "providermanager.h"
 #include "calvixdebug_p.h"
-#include "platformdependentv3.h"
+#include "itemreader_p.h"
+#include "platforminterfaces_p.h"
 #include "qtplatformdependent_p.h"
 
 #include <QAuthenticator>
@@ -27,6 +28,42 @@ bool reachesAnElement(const QByteArray &xmlData)
     }
     return false;
 }
+
+// One "provider" element of a provider file.
+struct ProviderEntry {
+    QUrl baseUrl;
+    QUrl icon;
+    QString name;
+    QString registerUrl;
+    QString person, friendV, message, achievement, activity, content, fan, forum, knowledgebase, event, comment;
+};
+
+// A service element announces its protocol version in an attribute; its children are still walked.
+template<auto Field>
+void serviceVersion(Reading::Cursor<ProviderEntry> &cursor)
+{
+    cursor.record.*Field = cursor.xml.attributes().value(QLatin1String("ocsversion")).toString();
+}
+
+using namespace Reading;
+const ChildRule<ProviderEntry> providerChildren[] = {
+    {u"location", text<&ProviderEntry::baseUrl, &Text::toUrl>},
+    {u"name", text<&ProviderEntry::name>},
+    {u"icon", text<&ProviderEntry::icon, &Text::toUrl>},
+    {u"register", text<&ProviderEntry::registerUrl>},
+    {u"person", serviceVersion<&ProviderEntry::person>},
+    {u"friend", serviceVersion<&ProviderEntry::friendV>},
+    {u"message", serviceVersion<&ProviderEntry::message>},
+    {u"achievement", serviceVersion<&ProviderEntry::achievement>},
+    {u"activity", serviceVersion<&ProviderEntry::activity>},
+    {u"content", serviceVersion<&ProviderEntry::content>},
+    {u"fan", serviceVersion<&ProviderEntry::fan>},
+    {u"forum", serviceVersion<&ProviderEntry::forum>},
+    {u"knowledgebase", serviceVersion<&ProviderEntry::knowledgebase>},
+    {u"event", serviceVersion<&ProviderEntry::event>},
+    {u"comment", serviceVersion<&ProviderEntry::comment>},
+};
+const ItemFormat<ProviderEntry> providerFormat({u"provider"}, providerChildren);
 } // namespace
 
 class ProviderManagerPrivate
@@ -52,7 +89,7 @@ ProviderManager::~ProviderManager() = default;
 
 void ProviderManager::loadDefaultProviders()
 {
-    if (auto *platform = dynamic_cast<PlatformDependentV3 *>(d->platform); platform && !platform->isReady()) {
+    if (PlatformDependentV3 *platform = PlatformInterfaces::notReady(d->platform)) {
         connect(platform, &PlatformDependentV3::readyChanged, this, &ProviderManager::slotLoadDefaultProvidersInternal,
                 Qt::QueuedConnection);
         return;
@@ -148,59 +185,21 @@ void ProviderManager::readProviderFile(const QByteArray &xmlData, const QUrl &fi
 
 void ProviderManager::parseProviderFile(QXmlStreamReader &xml, const QUrl &file)
 {
-    while (!xml.atEnd() && !xml.hasError()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"provider") {
-            continue;
+    Reading::walkToEnd(xml, [&] {
+        if (xml.name() != u"provider") {
+            return;
         }
-        QUrl baseUrl;
-        QUrl icon;
-        QString name;
-        QString registerUrl;
-        QString person, friendV, message, achievement, activity, content, fan, forum, knowledgebase, event, comment;
-        struct Service {
-            QStringView element;
-            QString *version;
-        };
-        const Service services[] = {
-            {u"person", &person},       {u"friend", &friendV},     {u"message", &message},
-            {u"achievement", &achievement}, {u"activity", &activity}, {u"content", &content},
-            {u"fan", &fan},             {u"forum", &forum},        {u"knowledgebase", &knowledgebase},
-            {u"event", &event},         {u"comment", &comment},
-        };
-        while (!xml.atEnd() && !xml.hasError()) {
-            const auto token = xml.readNext();
-            if (token == QXmlStreamReader::EndElement && xml.name() == u"provider") {
-                break;
-            }
-            if (token != QXmlStreamReader::StartElement) {
-                continue;
-            }
-            const QStringView element = xml.name();
-            if (element == u"location") {
-                baseUrl = QUrl(xml.readElementText(), QUrl::TolerantMode);
-            } else if (element == u"name") {
-                name = xml.readElementText();
-            } else if (element == u"icon") {
-                icon = QUrl(xml.readElementText(), QUrl::TolerantMode);
-            } else if (element == u"register") {
-                registerUrl = xml.readElementText();
-            } else {
-                for (const Service &service : services) {
-                    if (element == service.element) {
-                        *service.version = xml.attributes().value(QLatin1String("ocsversion")).toString();
-                        break;
-                    }
-                }
-            }
+        ProviderEntry entry;
+        providerFormat.read(xml, entry, nullptr);
+        if (!entry.baseUrl.isEmpty()) {
+            const Provider provider(d->platform, entry.baseUrl, entry.name, entry.icon, entry.person, entry.friendV,
+                                    entry.message, entry.achievement, entry.activity, entry.content, entry.fan,
+                                    entry.forum, entry.knowledgebase, entry.event, entry.comment, entry.registerUrl);
+            d->providers.insert(entry.baseUrl, provider);
+            d->providerFiles.insert(file, entry.baseUrl);
+            Q_EMIT providerAdded(d->providers.value(entry.baseUrl));
         }
-        if (!baseUrl.isEmpty()) {
-            const Provider provider(d->platform, baseUrl, name, icon, person, friendV, message, achievement, activity,
-                                    content, fan, forum, knowledgebase, event, comment, registerUrl);
-            d->providers.insert(baseUrl, provider);
-            d->providerFiles.insert(file, baseUrl);
-            Q_EMIT providerAdded(d->providers.value(baseUrl));
-        }
-    }
+    });
     if (xml.hasError()) {
         qCDebug(CALVIX_LOG) << "error:" << xml.errorString() << "in" << loggableUrl(file);
     }

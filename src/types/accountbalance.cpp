@@ -18,13 +18,12 @@ CALVIX_PROPERTY(AccountBalance, QString, currency, setCurrency)
 namespace
 {
 using namespace Reading;
-const ChildRule<AccountBalance> balanceChildren[] = {
-    {u"balance", text<&AccountBalance::setBalance>},
-    {u"currency", text<&AccountBalance::setCurrency>},
+const ChildRule<AccountBalancePrivate> balanceChildren[] = {
+    {u"balance", text<&AccountBalancePrivate::balance>},
+    {u"currency", text<&AccountBalancePrivate::currency>},
 };
 // The balance is not closed by an end tag: the rest of the reply is read.
-const ItemFormat<AccountBalance> balanceFormat{
-    {u"person"}, balanceChildren, count(balanceChildren), End::AtEndOfInput};
+const auto balanceFormat = ItemFormat<AccountBalancePrivate>({u"person"}, balanceChildren).endingAtEndOfInput();
 } // namespace
 
 CALVIX_TABLE_PARSER(AccountBalance, balanceFormat)

@@ -116,33 +116,34 @@ const ListFormat<QString> optionList{u"options", u"option", textEntry<>};
 const ListFormat<QString> reachedList{u"progress", u"reached", textEntry<>};
 
 // The kind of progress follows the type read so far: a "type" after "progress" changes nothing.
-void readProgress(Cursor<Achievement> &cursor)
+void readProgress(Cursor<AchievementPrivate> &cursor)
 {
     QXmlStreamReader &xml = cursor.xml;
-    switch (cursor.item.type()) {
-    case Achievement::Flowing: cursor.item.setProgress(Text::toFloat(xml.readElementText())); break;
-    case Achievement::Stepped: cursor.item.setProgress(Text::toInt(xml.readElementText())); break;
-    case Achievement::NamedSteps: cursor.item.setProgress(xml.readElementText()); break;
-    case Achievement::Set: cursor.item.setProgress(QStringList(readList(xml, reachedList))); break;
+    QVariant &progress = cursor.record.progress;
+    switch (cursor.record.type) {
+    case Achievement::Flowing: progress = Text::toFloat(elementText(xml)); break;
+    case Achievement::Stepped: progress = Text::toInt(elementText(xml)); break;
+    case Achievement::NamedSteps: progress = elementText(xml); break;
+    case Achievement::Set: progress = QStringList(readList(xml, reachedList)); break;
     }
 }
 
-const ChildRule<Achievement> achievementChildren[] = {
-    {u"id", text<&Achievement::setId>},
-    {u"content_id", text<&Achievement::setContentId>},
-    {u"name", text<&Achievement::setName>},
-    {u"description", text<&Achievement::setDescription>},
-    {u"explanation", text<&Achievement::setExplanation>},
-    {u"points", text<&Achievement::setPoints, &Text::toInt>},
-    {u"image", text<&Achievement::setImage, &Text::toUrl>},
-    {u"dependencies", list<&Achievement::setDependencies, dependencyList>},
-    {u"visibility", text<&Achievement::setVisibility, &Achievement::stringToAchievementVisibility>},
-    {u"type", text<&Achievement::setType, &Achievement::stringToAchievementType>},
-    {u"options", list<&Achievement::setOptions, optionList>},
-    {u"steps", text<&Achievement::setSteps, &Text::toInt>},
+const ChildRule<AchievementPrivate> achievementChildren[] = {
+    {u"id", text<&AchievementPrivate::id>},
+    {u"content_id", text<&AchievementPrivate::contentId>},
+    {u"name", text<&AchievementPrivate::name>},
+    {u"description", text<&AchievementPrivate::description>},
+    {u"explanation", text<&AchievementPrivate::explanation>},
+    {u"points", text<&AchievementPrivate::points, &Text::toInt>},
+    {u"image", text<&AchievementPrivate::image, &Text::toUrl>},
+    {u"dependencies", list<&AchievementPrivate::dependencies, dependencyList, Repeated::Replace>},
+    {u"visibility", text<&AchievementPrivate::visibility, &Achievement::stringToAchievementVisibility>},
+    {u"type", text<&AchievementPrivate::type, &Achievement::stringToAchievementType>},
+    {u"options", list<&AchievementPrivate::options, optionList, Repeated::Replace>},
+    {u"steps", text<&AchievementPrivate::steps, &Text::toInt>},
     {u"progress", readProgress},
 };
-const ItemFormat<Achievement> achievementFormat{{u"achievement"}, achievementChildren, count(achievementChildren)};
+const ItemFormat<AchievementPrivate> achievementFormat({u"achievement"}, achievementChildren);
 } // namespace
 
 CALVIX_TABLE_PARSER(Achievement, achievementFormat)

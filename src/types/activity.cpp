@@ -34,26 +34,22 @@ using namespace Reading;
 
 // A field of the person the activity concerns.
 template<auto Setter, auto Convert = &Text::asIs>
-void personField(Cursor<Activity> &cursor)
+void personField(Cursor<ActivityPrivate> &cursor)
 {
-    Person associated = cursor.item.associatedPerson();
-    cursor.item.setAssociatedPerson(Person()); // let go of the item's copy so the setter does not copy the record
-    (associated.*Setter)(Convert(cursor.xml.readElementText()));
-    cursor.item.setAssociatedPerson(std::move(associated));
+    (cursor.record.associatedPerson.*Setter)(Convert(elementText(cursor.xml)));
 }
 
-const ChildRule<Activity> activityChildren[] = {
-    {u"id", text<&Activity::setId>},
+const ChildRule<ActivityPrivate> activityChildren[] = {
+    {u"id", text<&ActivityPrivate::id>},
     {u"personid", personField<&Person::setId>},
     {u"avatarpic", personField<&Person::setAvatarUrl, &Text::toUrl>},
     {u"firstname", personField<&Person::setFirstName>},
     {u"lastname", personField<&Person::setLastName>},
-    // A positive offset is dropped and the time taken as local; "Z" and negative offsets are honoured.
-    {u"timestamp", text<&Activity::setTimestamp, &Text::activityDateTime>},
-    {u"message", text<&Activity::setMessage>},
-    {u"link", text<&Activity::setLink, &Text::toUrl>},
+    {u"timestamp", text<&ActivityPrivate::timestamp, Dates::activityTime>},
+    {u"message", text<&ActivityPrivate::message>},
+    {u"link", text<&ActivityPrivate::link, &Text::toUrl>},
 };
-const ItemFormat<Activity> activityFormat{{u"activity"}, activityChildren, count(activityChildren)};
+const ItemFormat<ActivityPrivate> activityFormat({u"activity"}, activityChildren);
 } // namespace
 
 CALVIX_TABLE_PARSER(Activity, activityFormat)

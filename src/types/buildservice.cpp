@@ -37,23 +37,20 @@ namespace
 {
 using namespace Reading;
 const ChildRule<Target> targetChildren[] = {
-    {u"id", member<&Target::id>},
-    {u"name", member<&Target::name>},
+    {u"id", text<&Target::id>},
+    {u"name", text<&Target::name>},
 };
-const ItemFormat<Target> targetFormat{{u"target"}, targetChildren, count(targetChildren)};
+const ItemFormat<Target> targetFormat({u"target"}, targetChildren);
 const ListFormat<Target> targetList{u"supportedtargets", u"target", itemEntry<targetFormat>};
 
-const ChildRule<BuildService> buildServiceChildren[] = {
-    {u"id", text<&BuildService::setId>},
-    {u"name", text<&BuildService::setName>},
-    {u"registrationurl", text<&BuildService::setUrl>},
-    {u"supportedtargets", list<&BuildService::addTarget, targetList>},
+const ChildRule<BuildServicePrivate> buildServiceChildren[] = {
+    {u"id", text<&BuildServicePrivate::id>},
+    {u"name", text<&BuildServicePrivate::name>},
+    {u"registrationurl", text<&BuildServicePrivate::url>},
+    {u"supportedtargets", list<&BuildServicePrivate::targets, targetList, Repeated::Append>},
 };
-const ItemFormat<BuildService> buildServiceFormat{{u"buildservice", u"user"},
-                                                  buildServiceChildren,
-                                                  count(buildServiceChildren),
-                                                  End::AtEndNames,
-                                                  {u"buildservice", u"user"}};
+const auto buildServiceFormat =
+    ItemFormat<BuildServicePrivate>({u"buildservice", u"user"}, buildServiceChildren).endingAtAnyItemName();
 } // namespace
 
 CALVIX_TABLE_PARSER(BuildService, buildServiceFormat)

@@ -56,19 +56,18 @@ bool BuildServiceJob::isValid() const
 namespace
 {
 using namespace Reading;
-const ChildRule<BuildServiceJob> buildJobChildren[] = {
-    {u"id", text<&BuildServiceJob::setId>},
-    {u"project", text<&BuildServiceJob::setProjectId>},
-    {u"buildservice", text<&BuildServiceJob::setBuildServiceId>},
-    {u"target", text<&BuildServiceJob::setTarget>},
-    {u"name", text<&BuildServiceJob::setName>},
-    {u"status", text<&BuildServiceJob::setStatus, &Text::toInt>},
-    {u"progress", text<&BuildServiceJob::setProgress, &Text::toFloat>},
-    {u"message", text<&BuildServiceJob::setMessage>},
-    {u"url", text<&BuildServiceJob::setUrl>},
+const ChildRule<BuildServiceJobPrivate> buildJobChildren[] = {
+    {u"id", text<&BuildServiceJobPrivate::id>},
+    {u"project", text<&BuildServiceJobPrivate::projectId>},
+    {u"buildservice", text<&BuildServiceJobPrivate::buildServiceId>},
+    {u"target", text<&BuildServiceJobPrivate::target>},
+    {u"name", text<&BuildServiceJobPrivate::name>},
+    {u"status", text<&BuildServiceJobPrivate::status, &Text::toInt>},
+    {u"progress", text<&BuildServiceJobPrivate::progress, &Text::toFloat>},
+    {u"message", text<&BuildServiceJobPrivate::message>},
+    {u"url", text<&BuildServiceJobPrivate::url>},
 };
-const ItemFormat<BuildServiceJob> buildJobFormat{
-    {u"buildjob", u"user"}, buildJobChildren, count(buildJobChildren), End::AtEndNames, {u"buildjob", u"user"}};
+const auto buildJobFormat = ItemFormat<BuildServiceJobPrivate>({u"buildjob", u"user"}, buildJobChildren).endingAtAnyItemName();
 } // namespace
 
 CALVIX_TABLE_PARSER(BuildServiceJob, buildJobFormat)

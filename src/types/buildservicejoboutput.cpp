@@ -21,19 +21,13 @@ bool BuildServiceJobOutput::isValid() const
 namespace
 {
 using namespace Reading;
-const ChildRule<BuildServiceJobOutput> outputChildren[] = {
-    {u"output", text<&BuildServiceJobOutput::setOutput>},
+const ChildRule<BuildServiceJobOutputPrivate> outputChildren[] = {
+    {u"output", text<&BuildServiceJobOutputPrivate::output>},
 };
 // The item element holds the text itself. Reading its text consumes its end tag, so the item
 // goes on to the end of the reply, and a later "output" replaces the text.
-const ItemFormat<BuildServiceJobOutput> outputFormat{{u"output"},
-                                                     outputChildren,
-                                                     count(outputChildren),
-                                                     End::AtOpeningName,
-                                                     {},
-                                                     nullptr,
-                                                     nullptr,
-                                                     text<&BuildServiceJobOutput::setOutput>};
+const auto outputFormat = ItemFormat<BuildServiceJobOutputPrivate>({u"output"}, outputChildren)
+                              .readingItsOwnTagWith(text<&BuildServiceJobOutputPrivate::output>);
 } // namespace
 
 CALVIX_TABLE_PARSER(BuildServiceJobOutput, outputFormat)

@@ -29,14 +29,14 @@ bool Category::isValid() const
 namespace
 {
 using namespace Reading;
-const ChildRule<Category> categoryChildren[] = {
-    {u"id", text<&Category::setId>},
-    {u"name", text<&Category::setName>},
-    {u"display_name", text<&Category::setDisplayName>},
-    {u"parent_id", text<&Category::setParentId>},
-    {u"xdg_type", text<&Category::setXdgType>},
+const ChildRule<CategoryPrivate> categoryChildren[] = {
+    {u"id", text<&CategoryPrivate::id>},
+    {u"name", text<&CategoryPrivate::name>},
+    {u"display_name", text<&CategoryPrivate::displayName>},
+    {u"parent_id", text<&CategoryPrivate::parentId>},
+    {u"xdg_type", text<&CategoryPrivate::xdgType>},
 };
-const ItemFormat<Category> categoryFormat{{u"category"}, categoryChildren, count(categoryChildren)};
+const ItemFormat<CategoryPrivate> categoryFormat({u"category"}, categoryChildren);
 } // namespace
 
 CALVIX_TABLE_PARSER(Category, categoryFormat)

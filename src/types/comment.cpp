@@ -57,28 +57,20 @@ QString Comment::commentTypeToString(Type type)
 namespace
 {
 using namespace Reading;
-const ChildRule<Comment> commentChildren[] = {
-    {u"id", text<&Comment::setId>},
-    {u"subject", text<&Comment::setSubject>},
-    {u"text", text<&Comment::setText>},
-    {u"childcount", text<&Comment::setChildCount, &Text::toInt>},
-    {u"user", text<&Comment::setUser>},
-    {u"date", text<&Comment::setDate, &Utils::parseIsoDateTime>},
-    {u"score", text<&Comment::setScore, &Text::toInt>},
+const ChildRule<CommentPrivate> commentChildren[] = {
+    {u"id", text<&CommentPrivate::id>},
+    {u"subject", text<&CommentPrivate::subject>},
+    {u"text", text<&CommentPrivate::text>},
+    {u"childcount", text<&CommentPrivate::childCount, &Text::toInt>},
+    {u"user", text<&CommentPrivate::user>},
+    {u"date", text<&CommentPrivate::date, Dates::discussionTime>},
+    {u"score", text<&CommentPrivate::score, &Text::toInt>},
     // Replies of several "children" elements are kept together.
-    {u"children", nested<&Comment::children, &Comment::setChildren, Nested::Append>},
+    {u"children", nested<&CommentPrivate::children, Repeated::Append>},
 };
-const ItemFormat<Comment> commentFormat{{u"comment"}, commentChildren, count(commentChildren)};
+const ItemFormat<CommentPrivate> commentFormat({u"comment"}, commentChildren);
 } // namespace
 
-QStringList Comment::Parser::xmlElement() const
-{
-    return elementNames(commentFormat);
-}
-
-Comment Comment::Parser::parseXml(QXmlStreamReader &xml)
-{
-    return readItem(xml, commentFormat, this);
-}
+CALVIX_TABLE_PARSER(Comment, commentFormat)
 
 } // namespace Calvix

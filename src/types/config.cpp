@@ -29,15 +29,15 @@ bool Config::isValid() const
 namespace
 {
 using namespace Reading;
-const ChildRule<Config> configChildren[] = {
-    {u"version", text<&Config::setVersion>},
-    {u"website", text<&Config::setWebsite>},
-    {u"host", text<&Config::setHost>},
-    {u"contact", text<&Config::setContact>},
-    {u"ssl", text<&Config::setSsl, &Text::isTrue>},
+const ChildRule<ConfigPrivate> configChildren[] = {
+    {u"version", text<&ConfigPrivate::version>},
+    {u"website", text<&ConfigPrivate::website>},
+    {u"host", text<&ConfigPrivate::host>},
+    {u"contact", text<&ConfigPrivate::contact>},
+    {u"ssl", text<&ConfigPrivate::ssl, &Text::isTrue>},
 };
 // The reply's "data" element is the configuration itself.
-const ItemFormat<Config> configFormat{{u"data"}, configChildren, count(configChildren)};
+const ItemFormat<ConfigPrivate> configFormat({u"data"}, configChildren);
 } // namespace
 
 CALVIX_TABLE_PARSER(Config, configFormat)

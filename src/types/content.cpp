@@ -278,42 +278,39 @@ unsigned int sizeAttribute(const QXmlStreamAttributes &attributes, QLatin1String
     return static_cast<unsigned int>(attributes.value(name).toInt());
 }
 
-void readIcon(Cursor<Content> &cursor)
+void readIcon(Cursor<ContentPrivate> &cursor)
 {
     Icon icon;
     const QXmlStreamAttributes attributes = cursor.xml.attributes();
     icon.setWidth(sizeAttribute(attributes, QLatin1String("width")));
     icon.setHeight(sizeAttribute(attributes, QLatin1String("height")));
-    icon.setUrl(Text::toUrl(cursor.xml.readElementText()));
-    QList<Icon> icons = cursor.item.icons();
-    cursor.item.setIcons({}); // let go of the item's copy so appending does not copy the list
-    icons.append(std::move(icon));
-    cursor.item.setIcons(std::move(icons));
+    icon.setUrl(Text::toUrl(elementText(cursor.xml)));
+    cursor.record.icons.append(std::move(icon));
 }
 
-void updatedFromCreated(Cursor<Content> &cursor)
+void updatedFromCreated(Cursor<ContentPrivate> &cursor)
 {
-    if (cursor.item.updated().isNull()) {
-        cursor.item.setUpdated(cursor.item.created());
+    if (cursor.record.updated.isNull()) {
+        cursor.record.updated = cursor.record.created;
     }
 }
 
-const ChildRule<Content> contentChildren[] = {
-    {u"id", text<&Content::setId>},
-    {u"name", text<&Content::setName>},
-    {u"score", text<&Content::setRating, &Text::toInt>},
-    {u"downloads", text<&Content::setDownloads, &Text::toInt>},
-    {u"comments", text<&Content::setNumberOfComments, &Text::toInt>},
-    {u"created", text<&Content::setCreated, &Text::contentDateTime>},
-    {u"changed", text<&Content::setUpdated, &Text::contentDateTime>},
+const ChildRule<ContentPrivate> contentChildren[] = {
+    {u"id", text<&ContentPrivate::id>},
+    {u"name", text<&ContentPrivate::name>},
+    {u"score", text<&ContentPrivate::rating, &Text::toInt>},
+    {u"downloads", text<&ContentPrivate::downloads, &Text::toInt>},
+    {u"comments", text<&ContentPrivate::numberOfComments, &Text::toInt>},
+    {u"created", text<&ContentPrivate::created, Dates::catalogTime>},
+    {u"changed", text<&ContentPrivate::updated, Dates::catalogTime>},
     {u"icon", readIcon},
-    {u"video", append<&Content::videos, &Content::setVideos, &Text::toUrl>},
-    {u"tags", text<&Content::setTags, &Text::splitAtCommas>},
+    {u"video", append<&ContentPrivate::videos, &Text::toUrl>},
+    {u"tags", text<&ContentPrivate::tags, &Text::splitAtCommas>},
 };
 // Every other child is a field of the protocol and lands in the attribute map.
-const ItemFormat<Content> contentFormat{
-    {u"content"}, contentChildren, count(contentChildren), End::AtOpeningName, {}, attribute<&Content::addAttribute>,
-    updatedFromCreated};
+const auto contentFormat = ItemFormat<ContentPrivate>({u"content"}, contentChildren)
+                               .readingUnknownChildrenWith(attribute<&ContentPrivate::attributes>)
+                               .finishingWith(updatedFromCreated);
 } // namespace
 
 CALVIX_TABLE_PARSER(Content, contentFormat)

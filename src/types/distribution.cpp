@@ -20,12 +20,11 @@ CALVIX_PROPERTY(Distribution, QString, name, setName)
 namespace
 {
 using namespace Reading;
-const ChildRule<Distribution> distributionChildren[] = {
-    {u"id", text<&Distribution::setId, &Text::toIntAsUnsigned>},
-    {u"name", text<&Distribution::setName>},
+const ChildRule<DistributionPrivate> distributionChildren[] = {
+    {u"id", text<&DistributionPrivate::id, &Text::toIntAsUnsigned>},
+    {u"name", text<&DistributionPrivate::name>},
 };
-const ItemFormat<Distribution> distributionFormat{{u"distribution"}, distributionChildren,
-                                                  count(distributionChildren)};
+const ItemFormat<DistributionPrivate> distributionFormat({u"distribution"}, distributionChildren);
 } // namespace
 
 CALVIX_TABLE_PARSER(Distribution, distributionFormat)

@@ -60,32 +60,31 @@ QStringList nonEmptyTags(const QString &text)
 }
 
 // "repository" is what many servers send; "packagerepository" wins wherever it stands.
-void readRepository(Cursor<DownloadItem> &cursor)
+void readRepository(Cursor<DownloadItemPrivate> &cursor)
 {
-    const QString repository = elementText(cursor.xml);
-    if (cursor.item.packageRepository().isEmpty()) {
-        cursor.item.setPackageRepository(repository);
+    QString repository = elementText(cursor.xml);
+    if (cursor.record.packageRepository.isEmpty()) {
+        cursor.record.packageRepository = std::move(repository);
     }
 }
 
-const ChildRule<DownloadItem> downloadItemChildren[] = {
-    {u"downloadlink", text<&DownloadItem::setUrl, &Text::toUrl>},
-    {u"mimetype", text<&DownloadItem::setMimeType>},
-    {u"packagename", text<&DownloadItem::setPackageName>},
-    {u"packagerepository", text<&DownloadItem::setPackageRepository>},
-    {u"gpgfingerprint", text<&DownloadItem::setGpgFingerprint>},
-    {u"gpgsignature", text<&DownloadItem::setGpgSignature>},
-    {u"downloadway", text<&DownloadItem::setType, &toDownloadType>},
+const ChildRule<DownloadItemPrivate> downloadItemChildren[] = {
+    {u"downloadlink", text<&DownloadItemPrivate::url, &Text::toUrl>},
+    {u"mimetype", text<&DownloadItemPrivate::mimeType>},
+    {u"packagename", text<&DownloadItemPrivate::packageName>},
+    {u"packagerepository", text<&DownloadItemPrivate::packageRepository>},
+    {u"gpgfingerprint", text<&DownloadItemPrivate::gpgFingerprint>},
+    {u"gpgsignature", text<&DownloadItemPrivate::gpgSignature>},
+    {u"downloadway", text<&DownloadItemPrivate::type, &toDownloadType>},
     {u"repository", readRepository},
-    {u"downloadmd5sum", text<&DownloadItem::setMd5Sum>},
-    {u"download_version", text<&DownloadItem::setVersion>},
-    {u"download_package_type", text<&DownloadItem::setPackageType>},
-    {u"download_package_arch", text<&DownloadItem::setPackageArch>},
-    {u"downloadtags", text<&DownloadItem::setTags, &nonEmptyTags>},
+    {u"downloadmd5sum", text<&DownloadItemPrivate::md5Sum>},
+    {u"download_version", text<&DownloadItemPrivate::version>},
+    {u"download_package_type", text<&DownloadItemPrivate::packageType>},
+    {u"download_package_arch", text<&DownloadItemPrivate::packageArch>},
+    {u"downloadtags", text<&DownloadItemPrivate::tags, &nonEmptyTags>},
 };
 // No end tag closes the item: every field up to the end of the reply counts, later ones overwriting.
-const ItemFormat<DownloadItem> downloadItemFormat{{u"content"}, downloadItemChildren, count(downloadItemChildren),
-                                                  End::AtEndOfInput};
+const auto downloadItemFormat = ItemFormat<DownloadItemPrivate>({u"content"}, downloadItemChildren).endingAtEndOfInput();
 } // namespace
 
 CALVIX_TABLE_PARSER(DownloadItem, downloadItemFormat)

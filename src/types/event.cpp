@@ -57,21 +57,21 @@ bool Event::isValid() const
 namespace
 {
 using namespace Reading;
-const ChildRule<Event> eventChildren[] = {
-    {u"id", text<&Event::setId>},
-    {u"name", text<&Event::setName>},
-    {u"description", text<&Event::setDescription>},
-    {u"user", text<&Event::setUser>},
-    {u"startdate", text<&Event::setStartDate, &Text::isoDateWithoutOffset>},
-    {u"enddate", text<&Event::setEndDate, &Text::isoDateWithoutOffset>},
-    {u"latitude", text<&Event::setLatitude, &Text::toCoordinate>},
-    {u"longitude", text<&Event::setLongitude, &Text::toCoordinate>},
-    {u"homepage", text<&Event::setHomepage, &Text::toUrl>},
-    {u"country", text<&Event::setCountry>},
-    {u"city", text<&Event::setCity>},
+const ChildRule<EventPrivate> eventChildren[] = {
+    {u"id", text<&EventPrivate::id>},
+    {u"name", text<&EventPrivate::name>},
+    {u"description", text<&EventPrivate::description>},
+    {u"user", text<&EventPrivate::user>},
+    {u"startdate", text<&EventPrivate::startDate, Dates::eventDay>},
+    {u"enddate", text<&EventPrivate::endDate, Dates::eventDay>},
+    {u"latitude", text<&EventPrivate::latitude, &Text::toCoordinate>},
+    {u"longitude", text<&EventPrivate::longitude, &Text::toCoordinate>},
+    {u"homepage", text<&EventPrivate::homepage, &Text::toUrl>},
+    {u"country", text<&EventPrivate::country>},
+    {u"city", text<&EventPrivate::city>},
 };
-const ItemFormat<Event> eventFormat{
-    {u"event"}, eventChildren, count(eventChildren), End::AtOpeningName, {}, attribute<&Event::addExtendedAttribute>};
+const auto eventFormat = ItemFormat<EventPrivate>({u"event"}, eventChildren)
+                             .readingUnknownChildrenWith(attribute<&EventPrivate::extendedAttributes>);
 } // namespace
 
 CALVIX_TABLE_PARSER(Event, eventFormat)

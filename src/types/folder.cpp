@@ -27,13 +27,13 @@ bool Folder::isValid() const
 namespace
 {
 using namespace Reading;
-const ChildRule<Folder> folderChildren[] = {
-    {u"id", text<&Folder::setId>},
-    {u"name", text<&Folder::setName>},
-    {u"messagecount", text<&Folder::setMessageCount, &Text::toInt>},
-    {u"type", text<&Folder::setType>},
+const ChildRule<FolderPrivate> folderChildren[] = {
+    {u"id", text<&FolderPrivate::id>},
+    {u"name", text<&FolderPrivate::name>},
+    {u"messagecount", text<&FolderPrivate::messageCount, &Text::toInt>},
+    {u"type", text<&FolderPrivate::type>},
 };
-const ItemFormat<Folder> folderFormat{{u"folder"}, folderChildren, count(folderChildren)};
+const ItemFormat<FolderPrivate> folderFormat({u"folder"}, folderChildren);
 } // namespace
 
 CALVIX_TABLE_PARSER(Folder, folderFormat)

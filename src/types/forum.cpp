@@ -46,28 +46,20 @@ bool Forum::isValid() const
 namespace
 {
 using namespace Reading;
-const ChildRule<Forum> forumChildren[] = {
-    {u"id", text<&Forum::setId>},
-    {u"name", text<&Forum::setName>},
-    {u"description", text<&Forum::setDescription>},
-    {u"date", text<&Forum::setDate, &Utils::parseIsoDateTime>},
-    {u"icon", text<&Forum::setIcon, &Text::toUrl>},
-    {u"childcount", text<&Forum::setChildCount, &Text::toInt>},
+const ChildRule<ForumPrivate> forumChildren[] = {
+    {u"id", text<&ForumPrivate::id>},
+    {u"name", text<&ForumPrivate::name>},
+    {u"description", text<&ForumPrivate::description>},
+    {u"date", text<&ForumPrivate::date, Dates::discussionTime>},
+    {u"icon", text<&ForumPrivate::icon, &Text::toUrl>},
+    {u"childcount", text<&ForumPrivate::childCount, &Text::toInt>},
     // Unlike comment replies, a later "children" element replaces the sub-forums of an earlier one.
-    {u"children", nested<&Forum::children, &Forum::setChildren, Nested::Replace>},
-    {u"topics", text<&Forum::setTopics, &Text::toInt>},
+    {u"children", nested<&ForumPrivate::children, Repeated::Replace>},
+    {u"topics", text<&ForumPrivate::topics, &Text::toInt>},
 };
-const ItemFormat<Forum> forumFormat{{u"forum"}, forumChildren, count(forumChildren)};
+const ItemFormat<ForumPrivate> forumFormat({u"forum"}, forumChildren);
 } // namespace
 
-QStringList Forum::Parser::xmlElement() const
-{
-    return elementNames(forumFormat);
-}
-
-Forum Forum::Parser::parseXml(QXmlStreamReader &xml)
-{
-    return readItem(xml, forumFormat, this);
-}
+CALVIX_TABLE_PARSER(Forum, forumFormat)
 
 } // namespace Calvix

@@ -20,13 +20,12 @@ CALVIX_PROPERTY(HomePageType, QString, name, setName)
 namespace
 {
 using namespace Reading;
-const ChildRule<HomePageType> homePageTypeChildren[] = {
-    {u"id", text<&HomePageType::setId, &Text::toIntAsUnsigned>},
-    {u"name", text<&HomePageType::setName>},
+const ChildRule<HomePageTypePrivate> homePageTypeChildren[] = {
+    {u"id", text<&HomePageTypePrivate::id, &Text::toIntAsUnsigned>},
+    {u"name", text<&HomePageTypePrivate::name>},
 };
 // The protocol's own example names the items "homepagetypes"; an item ends with the name that opened it.
-const ItemFormat<HomePageType> homePageTypeFormat{{u"homepagetype", u"homepagetypes"}, homePageTypeChildren,
-                                                  count(homePageTypeChildren)};
+const ItemFormat<HomePageTypePrivate> homePageTypeFormat({u"homepagetype", u"homepagetypes"}, homePageTypeChildren);
 } // namespace
 
 CALVIX_TABLE_PARSER(HomePageType, homePageTypeFormat)

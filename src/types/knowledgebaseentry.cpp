@@ -66,26 +66,22 @@ bool KnowledgeBaseEntry::isValid() const
 namespace
 {
 using namespace Reading;
-const ChildRule<KnowledgeBaseEntry> entryChildren[] = {
-    {u"id", text<&KnowledgeBaseEntry::setId>},
-    {u"status", text<&KnowledgeBaseEntry::setStatus>},
-    {u"contentId", text<&KnowledgeBaseEntry::setContentId, &Text::toInt>},
-    {u"user", text<&KnowledgeBaseEntry::setUser>},
-    {u"changed", text<&KnowledgeBaseEntry::setChanged, &Text::isoDateTime>},
-    {u"description", text<&KnowledgeBaseEntry::setDescription>},
-    {u"answer", text<&KnowledgeBaseEntry::setAnswer>},
-    {u"comments", text<&KnowledgeBaseEntry::setComments, &Text::toInt>},
-    {u"detailpage", text<&KnowledgeBaseEntry::setDetailPage, &Text::toUrl>},
-    {u"contentid", text<&KnowledgeBaseEntry::setContentId, &Text::toInt>},
-    {u"name", text<&KnowledgeBaseEntry::setName>},
+const ChildRule<KnowledgeBaseEntryPrivate> entryChildren[] = {
+    {u"id", text<&KnowledgeBaseEntryPrivate::id>},
+    {u"status", text<&KnowledgeBaseEntryPrivate::status>},
+    {u"contentId", text<&KnowledgeBaseEntryPrivate::contentId, &Text::toInt>},
+    {u"user", text<&KnowledgeBaseEntryPrivate::user>},
+    {u"changed", text<&KnowledgeBaseEntryPrivate::changed, Dates::isoTime>},
+    {u"description", text<&KnowledgeBaseEntryPrivate::description>},
+    {u"answer", text<&KnowledgeBaseEntryPrivate::answer>},
+    {u"comments", text<&KnowledgeBaseEntryPrivate::comments, &Text::toInt>},
+    {u"detailpage", text<&KnowledgeBaseEntryPrivate::detailPage, &Text::toUrl>},
+    {u"contentid", text<&KnowledgeBaseEntryPrivate::contentId, &Text::toInt>},
+    {u"name", text<&KnowledgeBaseEntryPrivate::name>},
 };
 // Servers deliver entries as "content"; the protocol's own examples call them "knowledgebase".
-const ItemFormat<KnowledgeBaseEntry> entryFormat{{u"content", u"knowledgebase"},
-                                                 entryChildren,
-                                                 count(entryChildren),
-                                                 End::AtOpeningName,
-                                                 {},
-                                                 attribute<&KnowledgeBaseEntry::addExtendedAttribute>};
+const auto entryFormat = ItemFormat<KnowledgeBaseEntryPrivate>({u"content", u"knowledgebase"}, entryChildren)
+                             .readingUnknownChildrenWith(attribute<&KnowledgeBaseEntryPrivate::extendedAttributes>);
 } // namespace
 
 CALVIX_TABLE_PARSER(KnowledgeBaseEntry, entryFormat)

@@ -22,12 +22,12 @@ CALVIX_PROPERTY(License, QUrl, url, setUrl)
 namespace
 {
 using namespace Reading;
-const ChildRule<License> licenseChildren[] = {
-    {u"id", text<&License::setId, &Text::toIntAsUnsigned>},
-    {u"name", text<&License::setName>},
-    {u"link", text<&License::setUrl, &Text::toUrl>},
+const ChildRule<LicensePrivate> licenseChildren[] = {
+    {u"id", text<&LicensePrivate::id, &Text::toIntAsUnsigned>},
+    {u"name", text<&LicensePrivate::name>},
+    {u"link", text<&LicensePrivate::url, &Text::toUrl>},
 };
-const ItemFormat<License> licenseFormat{{u"license"}, licenseChildren, count(licenseChildren)};
+const ItemFormat<LicensePrivate> licenseFormat({u"license"}, licenseChildren);
 } // namespace
 
 CALVIX_TABLE_PARSER(License, licenseFormat)

@@ -40,16 +40,16 @@ Message::Status toStatus(const QString &text)
     return static_cast<Message::Status>(Text::toInt(text));
 }
 
-const ChildRule<Message> messageChildren[] = {
-    {u"id", text<&Message::setId>},
-    {u"messagefrom", text<&Message::setFrom>},
-    {u"messageto", text<&Message::setTo>},
-    {u"senddate", text<&Message::setSent, &Text::isoDateTime>},
-    {u"status", text<&Message::setStatus, &toStatus>},
-    {u"subject", text<&Message::setSubject>},
-    {u"body", text<&Message::setBody>},
+const ChildRule<MessagePrivate> messageChildren[] = {
+    {u"id", text<&MessagePrivate::id>},
+    {u"messagefrom", text<&MessagePrivate::from>},
+    {u"messageto", text<&MessagePrivate::to>},
+    {u"senddate", text<&MessagePrivate::sent, Dates::isoTime>},
+    {u"status", text<&MessagePrivate::status, &toStatus>},
+    {u"subject", text<&MessagePrivate::subject>},
+    {u"body", text<&MessagePrivate::body>},
 };
-const ItemFormat<Message> messageFormat{{u"message"}, messageChildren, count(messageChildren)};
+const ItemFormat<MessagePrivate> messageFormat({u"message"}, messageChildren);
 } // namespace
 
 CALVIX_TABLE_PARSER(Message, messageFormat)

@@ -56,42 +56,43 @@ namespace
 {
 using namespace Reading;
 
-// The flag records a non-zero "avatarpicfound"; a later zero does not clear it.
-void avatarFound(Cursor<Person> &cursor)
+// Whether a non-zero "avatarpicfound" was seen; a later zero does not clear it.
+struct AvatarSeen {
+    bool found = false;
+};
+
+void avatarFound(Cursor<PersonPrivate, AvatarSeen> &cursor)
 {
-    if (Text::toInt(cursor.xml.readElementText()) != 0) {
-        cursor.flag = true;
+    if (Text::toInt(elementText(cursor.xml)) != 0) {
+        cursor.scratch.found = true;
     }
 }
 
 // Servers send a placeholder picture url for users without an avatar.
-void dropUnfoundAvatar(Cursor<Person> &cursor)
+void dropUnfoundAvatar(Cursor<PersonPrivate, AvatarSeen> &cursor)
 {
-    if (!cursor.flag) {
-        cursor.item.setAvatarUrl(QUrl());
+    if (!cursor.scratch.found) {
+        cursor.record.avatarUrl = QUrl();
     }
 }
 
-const ChildRule<Person> personChildren[] = {
-    {u"personid", text<&Person::setId>},
-    {u"firstname", text<&Person::setFirstName>},
-    {u"lastname", text<&Person::setLastName>},
-    {u"homepage", text<&Person::setHomepage>},
-    {u"avatarpic", text<&Person::setAvatarUrl, &Text::toUrl>},
+const ChildRule<PersonPrivate, AvatarSeen> personChildren[] = {
+    {u"personid", text<&PersonPrivate::id>},
+    {u"firstname", text<&PersonPrivate::firstName>},
+    {u"lastname", text<&PersonPrivate::lastName>},
+    {u"homepage", text<&PersonPrivate::homepage>},
+    {u"avatarpic", text<&PersonPrivate::avatarUrl, &Text::toUrl>},
     {u"avatarpicfound", avatarFound},
-    {u"birthday", text<&Person::setBirthday, &Text::isoDate>},
-    {u"city", text<&Person::setCity>},
-    {u"country", text<&Person::setCountry>},
-    {u"latitude", text<&Person::setLatitude, &Text::toCoordinate>},
-    {u"longitude", text<&Person::setLongitude, &Text::toCoordinate>},
+    {u"birthday", text<&PersonPrivate::birthday, Dates::calendarDay>},
+    {u"city", text<&PersonPrivate::city>},
+    {u"country", text<&PersonPrivate::country>},
+    {u"latitude", text<&PersonPrivate::latitude, &Text::toCoordinate>},
+    {u"longitude", text<&PersonPrivate::longitude, &Text::toCoordinate>},
 };
-const ItemFormat<Person> personFormat{{u"person", u"user"},
-                                      personChildren,
-                                      count(personChildren),
-                                      End::AtEndNames,
-                                      {u"person", u"user"},
-                                      attribute<&Person::addExtendedAttribute>,
-                                      dropUnfoundAvatar};
+const auto personFormat = ItemFormat<PersonPrivate, AvatarSeen>({u"person", u"user"}, personChildren)
+                              .endingAtAnyItemName()
+                              .readingUnknownChildrenWith(attribute<&PersonPrivate::extendedAttributes>)
+                              .finishingWith(dropUnfoundAvatar);
 } // namespace
 
 CALVIX_TABLE_PARSER(Person, personFormat)

@@ -11,14 +11,20 @@ class PrivateDataPrivate : public QSharedData
 public:
     QMap<QString, QString> attributes;
     QMap<QString, QDateTime> timestamps;
+
+    /// A value stored now: its timestamp is the current local time.
+    void store(const QString &key, const QString &value)
+    {
+        attributes.insert(key, value);
+        timestamps.insert(key, QDateTime::currentDateTime());
+    }
 };
 
 CALVIX_VALUE_TYPE_MEMBERS(PrivateData)
 
 void PrivateData::setAttribute(const QString &key, const QString &value)
 {
-    d->attributes.insert(key, value);
-    d->timestamps.insert(key, QDateTime::currentDateTime());
+    d->store(key, value);
 }
 
 QString PrivateData::attribute(const QString &key) const
@@ -46,29 +52,33 @@ namespace
 using namespace Reading;
 
 // A key applies to the values and timestamps that follow it, until the next key.
-void readKey(Cursor<PrivateData> &cursor)
+struct CurrentKey {
+    QString key;
+};
+
+void readKey(Cursor<PrivateDataPrivate, CurrentKey> &cursor)
 {
-    cursor.pending = cursor.xml.readElementText();
+    cursor.scratch.key = elementText(cursor.xml);
 }
 
-void readValue(Cursor<PrivateData> &cursor)
+void readValue(Cursor<PrivateDataPrivate, CurrentKey> &cursor)
 {
-    cursor.item.setAttribute(cursor.pending, cursor.xml.readElementText());
+    cursor.record.store(cursor.scratch.key, elementText(cursor.xml));
 }
 
-void readTimestamp(Cursor<PrivateData> &cursor)
+void readTimestamp(Cursor<PrivateDataPrivate, CurrentKey> &cursor)
 {
-    cursor.item.setTimestamp(cursor.pending, Text::isoDateTime(cursor.xml.readElementText()));
+    cursor.record.timestamps.insert(cursor.scratch.key, Dates::isoTime(elementText(cursor.xml)));
 }
 
-const ChildRule<PrivateData> privateDataChildren[] = {
+const ChildRule<PrivateDataPrivate, CurrentKey> privateDataChildren[] = {
     {u"key", readKey},
     {u"value", readValue},
     {u"timestamp", readTimestamp},
 };
 // Pairs may follow the "privatedata" element, so the item runs on to the end of the enclosing "data" or "user".
-const ItemFormat<PrivateData> privateDataFormat{{u"privatedata"}, privateDataChildren, count(privateDataChildren),
-                                                End::AtEndNames, {u"data", u"user"}};
+const auto privateDataFormat =
+    ItemFormat<PrivateDataPrivate, CurrentKey>({u"privatedata"}, privateDataChildren).endingAt({u"data", u"user"});
 } // namespace
 
 CALVIX_TABLE_PARSER(PrivateData, privateDataFormat)

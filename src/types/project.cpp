@@ -63,25 +63,24 @@ QStringList splitAtLineFeeds(const QString &text)
 }
 
 // Read as text so that nothing inside it is taken for a project field.
-void dropText(Cursor<Project> &cursor)
+void dropText(Cursor<ProjectPrivate> &cursor)
 {
-    cursor.xml.readElementText();
+    elementText(cursor.xml);
 }
 
-const ChildRule<Project> projectChildren[] = {
-    {u"projectid", text<&Project::setId>},
-    {u"name", text<&Project::setName>},
-    {u"version", text<&Project::setVersion>},
-    {u"license", text<&Project::setLicense>},
-    {u"url", text<&Project::setUrl>},
-    {u"summary", text<&Project::setSummary>},
-    {u"description", text<&Project::setDescription>},
-    {u"specfile", text<&Project::setSpecFile>},
-    {u"developers", text<&Project::setDevelopers, &splitAtLineFeeds>},
+const ChildRule<ProjectPrivate> projectChildren[] = {
+    {u"projectid", text<&ProjectPrivate::id>},
+    {u"name", text<&ProjectPrivate::name>},
+    {u"version", text<&ProjectPrivate::version>},
+    {u"license", text<&ProjectPrivate::license>},
+    {u"url", text<&ProjectPrivate::url>},
+    {u"summary", text<&ProjectPrivate::summary>},
+    {u"description", text<&ProjectPrivate::description>},
+    {u"specfile", text<&ProjectPrivate::specFile>},
+    {u"developers", text<&ProjectPrivate::developers, &splitAtLineFeeds>},
     {u"projectlist", dropText},
 };
-const ItemFormat<Project> projectFormat{
-    {u"project", u"user"}, projectChildren, count(projectChildren), End::AtEndNames, {u"project", u"user"}};
+const auto projectFormat = ItemFormat<ProjectPrivate>({u"project", u"user"}, projectChildren).endingAtAnyItemName();
 } // namespace
 
 CALVIX_TABLE_PARSER(Project, projectFormat)

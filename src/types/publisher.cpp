@@ -50,34 +50,30 @@ using namespace Reading;
 const ListFormat<QString> optionList{u"options", u"option", textEntry<>};
 
 const ChildRule<Field> fieldChildren[] = {
-    {u"fieldtype", member<&Field::type>},
-    {u"name", member<&Field::name>},
-    {u"fieldsize", member<&Field::fieldsize, &Text::toInt>},
-    {u"required", member<&Field::required, &Text::isTrue>},
-    {u"options", list<&Field::options, optionList>},
+    {u"fieldtype", text<&Field::type>},
+    {u"name", text<&Field::name>},
+    {u"fieldsize", text<&Field::fieldsize, &Text::toInt>},
+    {u"required", text<&Field::required, &Text::isTrue>},
+    {u"options", list<&Field::options, optionList, Repeated::Replace>},
 };
-const ItemFormat<Field> fieldFormat{{u"field"}, fieldChildren, count(fieldChildren)};
+const ItemFormat<Field> fieldFormat({u"field"}, fieldChildren);
 const ListFormat<Field> fieldList{u"fields", u"field", itemEntry<fieldFormat>};
 
 // A publisher names its targets by text alone.
 Target targetNamed(QXmlStreamReader &xml)
 {
-    return Target{QString(), xml.readElementText()};
+    return Target{QString(), elementText(xml)};
 }
 const ListFormat<Target> targetList{u"supportedtargets", u"target", targetNamed};
 
-const ChildRule<Publisher> publisherChildren[] = {
-    {u"id", text<&Publisher::setId>},
-    {u"name", text<&Publisher::setName>},
-    {u"registrationurl", text<&Publisher::setUrl>},
-    {u"fields", list<&Publisher::addField, fieldList>},
-    {u"supportedtargets", list<&Publisher::addTarget, targetList>},
+const ChildRule<PublisherPrivate> publisherChildren[] = {
+    {u"id", text<&PublisherPrivate::id>},
+    {u"name", text<&PublisherPrivate::name>},
+    {u"registrationurl", text<&PublisherPrivate::url>},
+    {u"fields", list<&PublisherPrivate::fields, fieldList, Repeated::Append>},
+    {u"supportedtargets", list<&PublisherPrivate::targets, targetList, Repeated::Append>},
 };
-const ItemFormat<Publisher> publisherFormat{{u"publisher", u"user"},
-                                            publisherChildren,
-                                            count(publisherChildren),
-                                            End::AtEndNames,
-                                            {u"publisher", u"user"}};
+const auto publisherFormat = ItemFormat<PublisherPrivate>({u"publisher", u"user"}, publisherChildren).endingAtAnyItemName();
 } // namespace
 
 CALVIX_TABLE_PARSER(Publisher, publisherFormat)

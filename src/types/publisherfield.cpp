@@ -25,13 +25,12 @@ bool PublisherField::isValid() const
 namespace
 {
 using namespace Reading;
-const ChildRule<PublisherField> publisherFieldChildren[] = {
-    {u"fieldtype", text<&PublisherField::setType>},
-    {u"name", text<&PublisherField::setName>},
-    {u"data", text<&PublisherField::setData>},
+const ChildRule<PublisherFieldPrivate> publisherFieldChildren[] = {
+    {u"fieldtype", text<&PublisherFieldPrivate::type>},
+    {u"name", text<&PublisherFieldPrivate::name>},
+    {u"data", text<&PublisherFieldPrivate::data>},
 };
-const ItemFormat<PublisherField> publisherFieldFormat{{u"field"}, publisherFieldChildren,
-                                                      count(publisherFieldChildren)};
+const ItemFormat<PublisherFieldPrivate> publisherFieldFormat({u"field"}, publisherFieldChildren);
 } // namespace
 
 CALVIX_TABLE_PARSER(PublisherField, publisherFieldFormat)

@@ -31,19 +31,16 @@ bool RemoteAccount::isValid() const
 namespace
 {
 using namespace Reading;
-const ChildRule<RemoteAccount> remoteAccountChildren[] = {
-    {u"id", text<&RemoteAccount::setId>},
-    {u"type", text<&RemoteAccount::setType>},
-    {u"typeid", text<&RemoteAccount::setRemoteServiceId>},
-    {u"data", text<&RemoteAccount::setData>},
-    {u"login", text<&RemoteAccount::setLogin>},
-    {u"password", text<&RemoteAccount::setPassword>},
+const ChildRule<RemoteAccountPrivate> remoteAccountChildren[] = {
+    {u"id", text<&RemoteAccountPrivate::id>},
+    {u"type", text<&RemoteAccountPrivate::type>},
+    {u"typeid", text<&RemoteAccountPrivate::remoteServiceId>},
+    {u"data", text<&RemoteAccountPrivate::data>},
+    {u"login", text<&RemoteAccountPrivate::login>},
+    {u"password", text<&RemoteAccountPrivate::password>},
 };
-const ItemFormat<RemoteAccount> remoteAccountFormat{{u"remoteaccount", u"user"},
-                                                    remoteAccountChildren,
-                                                    count(remoteAccountChildren),
-                                                    End::AtEndNames,
-                                                    {u"remoteaccount", u"user"}};
+const auto remoteAccountFormat =
+    ItemFormat<RemoteAccountPrivate>({u"remoteaccount", u"user"}, remoteAccountChildren).endingAtAnyItemName();
 } // namespace
 
 CALVIX_TABLE_PARSER(RemoteAccount, remoteAccountFormat)

@@ -33,16 +33,16 @@ bool Topic::isValid() const
 namespace
 {
 using namespace Reading;
-const ChildRule<Topic> topicChildren[] = {
-    {u"id", text<&Topic::setId>},
-    {u"forumId", text<&Topic::setForumId>},
-    {u"user", text<&Topic::setUser>},
-    {u"date", text<&Topic::setDate, &Utils::parseIsoDateTime>},
-    {u"subject", text<&Topic::setSubject>},
-    {u"content", text<&Topic::setContent>},
-    {u"comments", text<&Topic::setComments, &Text::toInt>},
+const ChildRule<TopicPrivate> topicChildren[] = {
+    {u"id", text<&TopicPrivate::id>},
+    {u"forumId", text<&TopicPrivate::forumId>},
+    {u"user", text<&TopicPrivate::user>},
+    {u"date", text<&TopicPrivate::date, Dates::discussionTime>},
+    {u"subject", text<&TopicPrivate::subject>},
+    {u"content", text<&TopicPrivate::content>},
+    {u"comments", text<&TopicPrivate::comments, &Text::toInt>},
 };
-const ItemFormat<Topic> topicFormat{{u"topic"}, topicChildren, count(topicChildren)};
+const ItemFormat<TopicPrivate> topicFormat({u"topic"}, topicChildren);
 } // namespace
 
 CALVIX_TABLE_PARSER(Topic, topicFormat)

@@ -35,15 +35,4 @@
         d->getter = value;                                                                                             \
     }
 
-// The reader of a type whose items the shared element reader reads from one format.
-#define CALVIX_TABLE_PARSER(Type, format)                                                                              \
-    QStringList Type::Parser::xmlElement() const                                                                       \
-    {                                                                                                                  \
-        return Reading::elementNames(format);                                                                          \
-    }                                                                                                                  \
-    Type Type::Parser::parseXml(QXmlStreamReader &xml)                                                                 \
-    {                                                                                                                  \
-        return Reading::readItem(xml, format);                                                                         \
-    }
-
 #endif

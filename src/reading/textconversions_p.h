@@ -90,6 +90,28 @@ namespace Utils
 /// OCS date-time text to the UTC instant it denotes; an offset "+hh:mm", "-hh:mm" or "+hhmm" is honoured.
 QDateTime parseIsoDateTime(const QString &text);
 } // namespace Utils
+
+/**
+ * How each date field is read, in one place. The readings differ by service; where a reply
+ * carries a zone, every date-time reading gives that instant. Readers name these, never the
+ * conversions above.
+ */
+namespace Dates
+{
+/// Content "created", "changed": the instant when the text carries a zone, else the first 19
+/// characters as local time, as zone-less catalog times have always been read.
+inline constexpr auto catalogTime = &Text::contentDateTime;
+/// Comment, forum and topic "date": the UTC instant, so replies from servers in any zone sort together.
+inline constexpr auto discussionTime = &Utils::parseIsoDateTime;
+/// Activity "timestamp": the instant when the text carries a zone, else the text as local time.
+inline constexpr auto activityTime = &Text::activityDateTime;
+/// Message "senddate", knowledge-base "changed", private-data "timestamp": the whole ISO text, offset kept.
+inline constexpr auto isoTime = &Text::isoDateTime;
+/// Person "birthday": a calendar date, which has no zone.
+inline constexpr auto calendarDay = &Text::isoDate;
+/// Event "startdate", "enddate": the day before any "+..." suffix; a day has no zone to apply.
+inline constexpr auto eventDay = &Text::isoDateWithoutOffset;
+} // namespace Dates
 } // namespace Calvix
 
 #endif

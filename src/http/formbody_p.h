@@ -10,10 +10,6 @@ namespace Calvix
 {
 /// key=value pairs in ascending key order joined by "&", both sides percent-encoded as UTF-8.
 QByteArray encodeForm(const QMap<QString, QString> &parameters);
-
-/// Status, paging and the id of a created project or build job from a POST or PUT reply.
-class Metadata;
-Metadata readPostReply(const QString &xml);
 } // namespace Calvix
 
 #endif

@@ -1,0 +1,16 @@
+// Internal header, not part of the public API.
+#ifndef CALVIX_CREDENTIALATTRIBUTES_P_H
+#define CALVIX_CREDENTIALATTRIBUTES_P_H
+
+#include <QNetworkRequest>
+
+namespace Calvix
+{
+/// The login a provider attaches to each request it builds; the job answers an authentication
+/// challenge for the request with it and drops it on a redirect to another origin.
+constexpr auto UserAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
+/// The password that goes with UserAttribute.
+constexpr auto PasswordAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 2);
+} // namespace Calvix
+
+#endif
