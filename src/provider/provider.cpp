@@ -14,6 +14,12 @@ namespace
 {
 constexpr auto UserAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
 constexpr auto PasswordAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 2);
+
+// Basic credentials as RFC 7617 wants them: UTF-8, whatever the network layer would pick.
+QByteArray basicAuthorization(const QString &user, const QString &password)
+{
+    return "Basic " + QString(user + u':' + password).toUtf8().toBase64();
+}
 } // namespace
 
 Provider::Provider()
@@ -175,6 +181,19 @@ QNetworkRequest Provider::createRequest(const QUrl &url)
     if (!d->credentialUser.isEmpty()) {
         request.setAttribute(UserAttribute, d->credentialUser);
         request.setAttribute(PasswordAttribute, d->credentialPassword);
+    }
+    return d->withLogin(request);
+}
+
+// The network access manager remembers the logins it answered, per host and per connection, and
+// offers them again unasked: after a change of user, password or a logout it would still send the
+// old ones. So every request carries exactly the provider's current login, or none, and tells the
+// manager to keep its cache out of it. Sending the login unasked also spares a challenge round trip.
+QNetworkRequest ProviderPrivate::withLogin(QNetworkRequest request) const
+{
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    if (!credentialUser.isEmpty()) {
+        request.setRawHeader("Authorization", basicAuthorization(credentialUser, credentialPassword));
     }
     return request;
 }

@@ -5,6 +5,7 @@
 #include "provider.h"
 
 #include <QMap>
+#include <QNetworkRequest>
 #include <QSharedData>
 #include <QString>
 #include <QUrl>
@@ -36,6 +37,10 @@ public:
     QString registerUrl;
     PlatformDependent *internals = nullptr;
     QString additionalAgentInformation;
+
+    /// The request with this provider's login as its Authorization header (none without a user
+    /// name), kept away from the network layer's cache of logins.
+    QNetworkRequest withLogin(QNetworkRequest request) const;
 };
 
 /// Query items in call order; paging goes last.

@@ -210,7 +210,7 @@ PostJob *Provider::becomeFan(const QString &contentId)
     }
     PostFileData body(createUrl(QStringLiteral("fan/add/") + contentId));
     body.addArgument(QStringLiteral("contentid"), contentId);
-    return new PostJob(d->internals, body.request(), body.data());
+    return new PostJob(d->internals, d->withLogin(body.request()), body.data());
 }
 
 ItemJob<Person> *Provider::doRequestPerson(const QUrl &url)

@@ -13,7 +13,7 @@ PostJob *Provider::setPrivateData(const QString &app, const QString &key, const 
     }
     PostFileData body(createUrl(QStringLiteral("privatedata/setattribute/") + app + QLatin1Char('/') + key));
     body.addArgument(QStringLiteral("value"), value);
-    return new PostJob(d->internals, body.request(), body.data());
+    return new PostJob(d->internals, d->withLogin(body.request()), body.data());
 }
 
 ItemJob<PrivateData> *Provider::requestPrivateData(const QString &app, const QString &key)

@@ -2,6 +2,7 @@
 // origin they belong to.
 #include "category.h"
 #include "listjob.h"
+#include "postjob.h"
 #include "provider.h"
 #include "providermanager.h"
 #include "qtplatformdependent_p.h"
@@ -111,9 +112,46 @@ enum class Scenario {
     ProviderFileWithPasswordFails,
     LocalProviderFileWithPassword,
 };
+
+/// One step of a login story: new credentials (or none), one call, what the server saw.
+struct LoginStep {
+    enum Change { Save, LoadFromPlatform };
+    enum Call { Plain, Multipart };
+    QString user;
+    QString password;
+    Change change = Save;
+    Call call = Plain;
+    QString seenUser; ///< whose login the server got last; empty for none
+    int httpStatus = 0; ///< 0: the call succeeds
+    QString serverPassword = {}; ///< if set, the server's password for alice from this step on
+};
+using LoginStory = QList<LoginStep>;
+
+/// A server that knows several accounts and compares passwords as UTF-8, as servers do.
+Response accountsServer(const Request &request, const QHash<QByteArray, QByteArray> &accounts)
+{
+    const QByteArray given = request.header("Authorization");
+    if (given.startsWith("Basic ")) {
+        const QByteArray pair = QByteArray::fromBase64(given.mid(6));
+        const qsizetype colon = pair.indexOf(':');
+        if (colon > 0 && accounts.value(pair.left(colon)) == pair.mid(colon + 1)) {
+            return Response::ok(ocsReply());
+        }
+    }
+    return Response::withStatus(401).withHeader("WWW-Authenticate", "Basic realm=\"accounts\"");
+}
+
+/// The user name of a request's Basic login, empty without one.
+QString basicUser(const Request &request)
+{
+    const QByteArray given = request.header("Authorization");
+    const QByteArray pair = QByteArray::fromBase64(given.mid(6));
+    return given.isEmpty() ? QString() : QString::fromUtf8(pair.left(pair.indexOf(':')));
+}
 } // namespace
 
 Q_DECLARE_METATYPE(Scenario)
+Q_DECLARE_METATYPE(LoginStory)
 
 class TestCredentials : public QObject
 {
@@ -175,8 +213,6 @@ private Q_SLOTS:
         QNetworkRequest request(server.url(QStringLiteral("/ocs/v1/content/categories")));
         request.setAttribute(UserAttribute, User);
         request.setAttribute(PasswordAttribute, Secret);
-        const QRegularExpression abortWarning(
-            QStringLiteral("^ProviderManager::authenticate: No authentication credentials provided"));
         QStringList statuses;
         takeLog();
 
@@ -207,9 +243,10 @@ private Q_SLOTS:
         case Scenario::PasswordInBaseUrlRejected: {
             server.challengeAlways();
             ProviderManager manager(ProviderManager::DisablePlugins);
-            QTest::ignoreMessage(QtWarningMsg, abortWarning);
+            // The refusal is the job's to report: the manager stays out of a request with a login.
             statuses << run(
                 managedProvider(manager, withUserInfo(server.url(QStringLiteral("/ocs/v1/")))).requestCategories());
+            QVERIFY(statuses.last().startsWith(QStringLiteral("The server refused the login for ")));
             break;
         }
         case Scenario::PasswordInBaseUrlHttpError: {
@@ -313,6 +350,104 @@ private Q_SLOTS:
         for (const Request &request : second.requests()) {
             QVERIFY2(!request.hasHeader("Authorization"), request.header("Authorization").constData());
         }
+    }
+
+    void loginsFollowCredentialChanges_data()
+    {
+        using S = LoginStep;
+        QTest::addColumn<LoginStory>("story");
+        const QString right = QStringLiteral("right");
+        const QString umlauts = QStringLiteral("p\u00e4ssw\u00f6rd1");
+        const S aliceOk{User, right, S::Save, S::Plain, User, 0};
+        const S aliceOkMultipart{User, right, S::Save, S::Multipart, User, 0};
+        QTest::newRow("another user") << LoginStory{aliceOk, aliceOkMultipart,
+            {QStringLiteral("bob"), QStringLiteral("b0b"), S::Save, S::Plain, QStringLiteral("bob"), 0},
+            {QStringLiteral("bob"), QStringLiteral("b0b"), S::Save, S::Multipart, QStringLiteral("bob"), 0}};
+        QTest::newRow("wrong password, then corrected") << LoginStory{
+            {User, QStringLiteral("wrong"), S::Save, S::Plain, User, 401}, aliceOk, aliceOkMultipart};
+        QTest::newRow("right password, then a wrong one")
+            << LoginStory{aliceOk, aliceOkMultipart, {User, QStringLiteral("wrong"), S::Save, S::Plain, User, 401}};
+        QTest::newRow("password changed") << LoginStory{aliceOk, aliceOkMultipart,
+            {User, QStringLiteral("new"), S::Save, S::Plain, User, 0, QStringLiteral("new")},
+            {User, QStringLiteral("new"), S::Save, S::Multipart, User, 0}};
+        QTest::newRow("logout") << LoginStory{aliceOk, aliceOkMultipart, {QString(), QString(), S::Save, S::Plain, QString(), 401}};
+        QTest::newRow("another user, as the platform reports it") << LoginStory{aliceOk, aliceOkMultipart,
+            {QStringLiteral("bob"), QStringLiteral("b0b"), S::LoadFromPlatform, S::Plain, QStringLiteral("bob"), 0}};
+        QTest::newRow("non-ASCII password") << LoginStory{{User, umlauts, S::Save, S::Plain, User, 0, umlauts}};
+    }
+    void loginsFollowCredentialChanges()
+    {
+        QFETCH(LoginStory, story);
+        QHash<QByteArray, QByteArray> accounts{{User.toUtf8(), "right"}, {"bob", "b0b"}};
+        TestServer server;
+        server.setHandler([&accounts](const Request &request) { return accountsServer(request, accounts); });
+        const QUrl base = server.url(QStringLiteral("/ocs/v1/"));
+        ProviderManager manager(ProviderManager::DisablePlugins);
+        manager.addProviderFromXml(providerXml(base.toString()));
+        Provider provider = manager.providerByUrl(base);
+
+        for (const LoginStep &step : std::as_const(story)) {
+            const QString context = QStringLiteral("step with %1:%2").arg(step.user, step.password);
+            if (!step.serverPassword.isEmpty()) {
+                accounts.insert(User.toUtf8(), step.serverPassword.toUtf8());
+            }
+            if (step.change == LoginStep::Save) {
+                QVERIFY(provider.saveCredentials(step.user, step.password));
+            } else {
+                // Another handle on the same base URL saves them; this one learns of it from the platform.
+                manager.addProviderFromXml(providerXml(base.toString()));
+                QVERIFY(manager.providerByUrl(base).saveCredentials(step.user, step.password));
+                QString user;
+                QString password;
+                QVERIFY(provider.loadCredentials(user, password));
+            }
+            server.clearRequests();
+            BaseJob *job = step.call == LoginStep::Plain
+                ? static_cast<BaseJob *>(provider.requestCategories())
+                : static_cast<BaseJob *>(provider.setPrivateData(QStringLiteral("app"), QStringLiteral("key"), QStringLiteral("value")));
+            Metadata metadata;
+            QPointer<BaseJob> guard(job);
+            connect(job, &BaseJob::finished, this, [&metadata](BaseJob *finished) { metadata = finished->metadata(); });
+            job->start();
+            QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 20000);
+            QVERIFY2(server.requestCount() > 0, qPrintable(context));
+            for (const Request &request : server.requests()) {
+                const QString seen = basicUser(request);
+                QVERIFY2(seen.isEmpty() || seen == step.user, qPrintable(context + u" sent " + seen));
+            }
+            QCOMPARE(basicUser(server.lastRequest()), step.seenUser);
+            if (step.httpStatus == 0) {
+                QVERIFY2(metadata.error() == Metadata::NoError, qPrintable(context + u": " + metadata.statusString()));
+            } else {
+                QCOMPARE(metadata.error(), Metadata::NetworkError);
+                QCOMPARE(metadata.statusCode(), step.httpStatus);
+                QCOMPARE(metadata.statusString(), step.user.isEmpty()
+                        ? QStringLiteral("The server refused the login: it asks for credentials")
+                        : QStringLiteral("The server refused the login for ") + step.user);
+            }
+        }
+    }
+
+    void callsUnderWayOutliveALoginChange()
+    {
+        // Forgetting cached logins must not strand requests that are already on the wire.
+        TestServer slow;
+        Response late = Response::ok(ocsReply());
+        late.delayMs = 300;
+        slow.setHandler([late](const Request &) { return late; });
+        ProviderManager manager(ProviderManager::DisablePlugins);
+        const QUrl base = slow.url(QStringLiteral("/ocs/v1/"));
+        manager.addProviderFromXml(providerXml(base.toString()));
+        Provider provider = manager.providerByUrl(base);
+        BaseJob *job = provider.requestCategories();
+        Metadata metadata;
+        QPointer<BaseJob> guard(job);
+        connect(job, &BaseJob::finished, this, [&metadata](BaseJob *finished) { metadata = finished->metadata(); });
+        job->start();
+        QTRY_COMPARE(slow.requestCount(), 1);
+        QVERIFY(provider.saveCredentials(User, Secret));
+        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 5000);
+        QCOMPARE(metadata.error(), Metadata::NoError);
     }
 
     void providerFilesAreNotRedirectedToLessSafeSchemes()
