@@ -15,6 +15,10 @@ namespace Internal
 {
 /// Reads the children of a "meta" element (reader just after its start tag) into metadata.
 CALVIX_EXPORT void readMeta(QXmlStreamReader &xml, Metadata &metadata);
+
+/// Reply text fit for a log: the text of password-like elements and attributes (password, passwd,
+/// secret, token, apikey) and the passwords of URLs masked, then cut to a few hundred characters.
+CALVIX_EXPORT QString loggableXml(const QString &xml);
 } // namespace Internal
 
 /**
@@ -69,7 +73,7 @@ T Parser<T>::parse(const QString &xmlString)
         }
     }
     if (xml.hasError()) {
-        qWarning() << "parse():: XML Error: " << xml.errorString() << "\nIn XML:\n" << xmlString;
+        qWarning() << "parse():: XML Error: " << xml.errorString() << "\nIn XML:\n" << Internal::loggableXml(xmlString);
     }
     return item;
 }
@@ -99,8 +103,9 @@ QList<T> Parser<T>::parseList(const QString &xmlString)
         }
     }
     if (xml.hasError()) {
-        qWarning() << "parseList():: XML Error: " << xml.errorString() << "\nIn xml name" << xml.name() << "with text"
-                   << xml.text() << "at offset:\n" << xml.characterOffset() << "\nIn XML:\n" << xmlString;
+        // The text at the error may be a password: the masked dump shows it in its context instead.
+        qWarning() << "parseList():: XML Error: " << xml.errorString() << "\nIn xml name" << xml.name()
+                   << "at offset:\n" << xml.characterOffset() << "\nIn XML:\n" << Internal::loggableXml(xmlString);
     }
     return items;
 }

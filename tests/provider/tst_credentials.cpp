@@ -2,6 +2,8 @@
 // origin they belong to.
 #include "category.h"
 #include "listjob.h"
+#include "parser.h"
+#include "remoteaccount.h"
 #include "postjob.h"
 #include "provider.h"
 #include "providermanager.h"
@@ -448,6 +450,73 @@ private Q_SLOTS:
         QVERIFY(provider.saveCredentials(User, Secret));
         QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 5000);
         QCOMPARE(metadata.error(), Metadata::NoError);
+    }
+
+    void replyDumpsHideSecrets_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("expected"); // empty: only check that no secret is left
+        QTest::newRow("password element") << QStringLiteral("<a><login>bob</login><password>hunter2</password></a>")
+                                          << QStringLiteral("<a><login>bob</login><password>***</password></a>");
+        QTest::newRow("every secret-like name, any case, prefixed")
+            << QStringLiteral("<Passwd>hunter2</Passwd><ocs:apikey>hunter2</ocs:apikey><accessToken x=\"1\">hunter2"
+                              "</accessToken><client_secret>hunter2</client_secret>")
+            << QStringLiteral("<Passwd>***</Passwd><ocs:apikey>***</ocs:apikey><accessToken x=\"1\">***"
+                              "</accessToken><client_secret>***</client_secret>");
+        QTest::newRow("nested markup and CDATA inside")
+            << QStringLiteral("<password>hun<b/>ter2<![CDATA[hunter2]]></password><id>7</id>")
+            << QStringLiteral("<password>***</password><id>7</id>");
+        QTest::newRow("broken reply: element never closed") << QStringLiteral("<data><token>hunter2<oops")
+                                                            << QStringLiteral("<data><token>***");
+        QTest::newRow("empty and self-closing elements stay")
+            << QStringLiteral("<password/><password></password>") << QStringLiteral("<password/><password>***</password>");
+        QTest::newRow("attributes") << QStringLiteral("<account password=\"hunter2\" secret='hunter2' id=\"3\"/>")
+                                    << QStringLiteral("<account password=\"***\" secret=\"***\" id=\"3\"/>");
+        QTest::newRow("password of a URL")
+            << QStringLiteral("<link>https://bob:hunter2@example.org/x</link><link>ftp://bob@example.org/</link>")
+            << QStringLiteral("<link>https://bob:***@example.org/x</link><link>ftp://bob@example.org/</link>");
+        QTest::newRow("others untouched") << QStringLiteral("<passwordhint>colour</passwordhint><name>tok</name>")
+                                          << QStringLiteral("<passwordhint>***</passwordhint><name>tok</name>");
+        const QString filler = QString(400, u'x');
+        QTest::newRow("long reply cut")
+            << QStringLiteral("<a>") + filler + QStringLiteral("</a>")
+            << QStringLiteral("<a>") + filler.left(297) + QStringLiteral("... (407 characters in all)");
+        QTest::newRow("secret across the cut") << filler.left(290) + QStringLiteral("<password>hunter2hunter2</password>")
+                                               << QString();
+        QTest::newRow("URL password across the cut")
+            << filler.left(280) + QStringLiteral(" https://bob:hunter2hunter2@example.org/") << QString();
+    }
+    void replyDumpsHideSecrets()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QString, expected);
+        const QString logged = Internal::loggableXml(reply);
+        QVERIFY2(!logged.contains(QStringLiteral("hunter")) && !logged.contains(QStringLiteral("ter2")), qPrintable(logged));
+        QVERIFY(logged.size() <= 330);
+        if (!expected.isEmpty()) {
+            QCOMPARE(logged, expected);
+        }
+    }
+
+    void brokenRepliesAreLoggedWithoutTheirSecrets()
+    {
+        // A remote account reply that breaks right inside its password: the warning shows the
+        // place, not the password.
+        TestServer server;
+        server.setHandler([](const Request &) {
+            return Response::ok("<?xml version=\"1.0\"?><ocs><meta><statuscode>100</statuscode></meta><data>"
+                                "<remoteaccount><id>1</id><login>bob</login><password>hunter2<b>hunter2</b>"
+                                "</password></remoteaccount></data></ocs>");
+        });
+        ProviderManager manager(ProviderManager::DisablePlugins);
+        const QUrl base = server.url(QStringLiteral("/ocs/v1/"));
+        manager.addProviderFromXml(providerXml(base.toString()));
+        takeLog();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("XML Error")));
+        QVERIFY(run(manager.providerByUrl(base).requestRemoteAccounts()) != u"unfinished");
+        const QString warnings = takeLog().filter(QStringLiteral("XML Error")).join(u'\n');
+        QVERIFY(warnings.contains(QStringLiteral("<password>***</password>")));
+        QVERIFY2(!warnings.contains(QStringLiteral("hunter2")), qPrintable(warnings));
     }
 
     void providerFilesAreNotRedirectedToLessSafeSchemes()
