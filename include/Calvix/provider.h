@@ -146,6 +146,8 @@ public:
     // Requests
     /// The base URL text followed by path, parsed tolerantly; no separator is added.
     QUrl createUrl(const QString &path);
+    /// Carries the current login, if any, as its own Basic Authorization header (UTF-8); the
+    /// network layer's cache of logins is kept out of it.
     QNetworkRequest createRequest(const QUrl &url);
     QNetworkRequest createRequest(const QString &path);
 

@@ -432,7 +432,8 @@ private Q_SLOTS:
 
     void callsUnderWayOutliveALoginChange()
     {
-        // Forgetting cached logins must not strand requests that are already on the wire.
+        // A change of login must not disturb requests already on the wire (clearing the network
+        // layer's caches would strand them).
         TestServer slow;
         Response late = Response::ok(ocsReply());
         late.delayMs = 300;
