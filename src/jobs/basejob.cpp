@@ -179,7 +179,7 @@ void BaseJob::dataFinished()
         }
         failed = true;
         ownText = followable ? QStringLiteral("Too many redirects")
-                                        : QStringLiteral("Redirect not followed: only GET requests to a valid URL are redirected");
+                             : QStringLiteral("Redirect not followed: only GET requests to a valid URL are redirected");
     }
 
     if (failed) {

@@ -178,10 +178,6 @@ QNetworkRequest Provider::createRequest(const QUrl &url)
         agent = QStringLiteral("%1 (+%2)").arg(agent, d->additionalAgentInformation);
     }
     request.setHeader(QNetworkRequest::UserAgentHeader, agent);
-    if (!d->credentialUser.isEmpty()) {
-        request.setAttribute(UserAttribute, d->credentialUser);
-        request.setAttribute(PasswordAttribute, d->credentialPassword);
-    }
     return d->withLogin(request);
 }
 
@@ -193,6 +189,8 @@ QNetworkRequest ProviderPrivate::withLogin(QNetworkRequest request) const
 {
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     if (!credentialUser.isEmpty()) {
+        request.setAttribute(UserAttribute, credentialUser);
+        request.setAttribute(PasswordAttribute, credentialPassword);
         request.setRawHeader("Authorization", basicAuthorization(credentialUser, credentialPassword));
     }
     return request;

@@ -38,8 +38,8 @@ public:
     PlatformDependent *internals = nullptr;
     QString additionalAgentInformation;
 
-    /// The request with this provider's login as its Authorization header (none without a user
-    /// name), kept away from the network layer's cache of logins.
+    /// The request with this provider's login (none without a user name): the credential
+    /// attributes and the Authorization header, kept away from the network layer's cache of logins.
     QNetworkRequest withLogin(QNetworkRequest request) const;
 };
 

@@ -365,8 +365,9 @@ private Q_SLOTS:
         QTest::newRow("another user") << LoginStory{aliceOk, aliceOkMultipart,
             {QStringLiteral("bob"), QStringLiteral("b0b"), S::Save, S::Plain, QStringLiteral("bob"), 0},
             {QStringLiteral("bob"), QStringLiteral("b0b"), S::Save, S::Multipart, QStringLiteral("bob"), 0}};
-        QTest::newRow("wrong password, then corrected") << LoginStory{
-            {User, QStringLiteral("wrong"), S::Save, S::Plain, User, 401}, aliceOk, aliceOkMultipart};
+        QTest::newRow("wrong password, then corrected")
+            << LoginStory{{User, QStringLiteral("wrong"), S::Save, S::Plain, User, 401},
+                   {User, QStringLiteral("wrong"), S::Save, S::Multipart, User, 401}, aliceOk, aliceOkMultipart};
         QTest::newRow("right password, then a wrong one")
             << LoginStory{aliceOk, aliceOkMultipart, {User, QStringLiteral("wrong"), S::Save, S::Plain, User, 401}};
         QTest::newRow("password changed") << LoginStory{aliceOk, aliceOkMultipart,
