@@ -129,11 +129,13 @@ private Q_SLOTS:
         TestServer server(m_certificates->serverConfiguration(certificate));
         server.setHandler([](const Request &) { return Response::ok(ocsReply()); });
         const QString tlsError = QSslError(expected).errorString();
+        QSignalSpy refused(&server, &TestServer::handshakeFailed);
 
         ProviderManager manager(ProviderManager::DisablePlugins);
         const Metadata metadata = run(loggedIn(manager, server.url(QStringLiteral("/ocs/v1/"))).requestCategories());
         QCOMPARE(metadata.error(), Metadata::NetworkError);
         QVERIFY2(metadata.statusString().contains(tlsError), qPrintable(metadata.statusString()));
+        QTRY_VERIFY(refused.count() > 0); // the client broke off the handshake
 
         // A provider file from such a server is not read either.
         QSignalSpy failed(&manager, &ProviderManager::failedToLoad);
