@@ -431,6 +431,24 @@ private Q_SLOTS:
         }
     }
 
+    void requestsWithoutALoginOfTheirOwnAreAnsweredFromTheStore()
+    {
+        // A provider file below a provider's base URL is fetched without a login; the manager
+        // answers the server's challenge with the credentials stored for that provider.
+        TestServer server;
+        const QUrl base = server.url(QStringLiteral("/ocs/v1/"));
+        server.requireBasicAuth(User.toUtf8(), Secret.toUtf8());
+        server.setHandler([base](const Request &) { return Response::ok(providerXml(base.toString()).toUtf8()); });
+        ProviderManager manager(ProviderManager::DisablePlugins);
+        managedProvider(manager, base);
+        QSignalSpy added(&manager, &ProviderManager::providerAdded);
+        manager.addProviderFile(server.url(QStringLiteral("/ocs/v1/providers.xml")));
+        QTRY_COMPARE(added.count(), 1);
+        QCOMPARE(server.requestCount(), 2);
+        QVERIFY(!server.requests().first().hasHeader("Authorization"));
+        QCOMPARE(server.lastRequest().header("Authorization"), basicAuthorization());
+    }
+
     void callsUnderWayOutliveALoginChange()
     {
         // A change of login must not disturb requests already on the wire (clearing the network
