@@ -28,6 +28,9 @@ enum class ItemsIn {
 /// itemNames handed to readItem on its start tag. XML errors are logged as warnings.
 CALVIX_EXPORT void readReply(const QString &xmlString, const QStringList &itemNames, ItemsIn where,
                              Metadata &metadata, const std::function<void(QXmlStreamReader &)> &readItem);
+/// Reply text fit for a log: the text of password-like elements and attributes (password, passwd,
+/// secret, token, apikey) and the passwords of URLs masked, then cut to a few hundred characters.
+CALVIX_EXPORT QString loggableXml(const QString &xml);
 } // namespace Internal
 
 /**

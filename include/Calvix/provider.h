@@ -218,7 +218,8 @@ public:
     QUrl createUrl(const QString &path);
     /// A request for url with the headers of every protocol call: the form Content-Type, the
     /// User-Agent ("application/version", plus the additional agent information) and the
-    /// credentials of this provider, used when the server asks for a login.
+    /// current login of this provider, if any, as its own Basic Authorization header (UTF-8); the
+    /// network layer's cache of logins is kept out of it.
     QNetworkRequest createRequest(const QUrl &url);
     /// createRequest() for createUrl(path).
     QNetworkRequest createRequest(const QString &path);

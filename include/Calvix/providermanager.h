@@ -32,7 +32,8 @@ class ProviderManagerPrivate;
  * @endcode
  *
  * The manager also answers authentication challenges of its platform's network access manager
- * with the credentials stored for the provider concerned.
+ * with the credentials stored for the provider concerned. Requests that carry a login of their
+ * own (every request a provider builds once it has credentials) are left to their job.
  */
 class CALVIX_EXPORT ProviderManager : public QObject
 {

@@ -43,6 +43,15 @@ QString errorText(const QNetworkReply *reply)
     return text;
 }
 
+// A challenge that ends the reply means the login was refused (or never offered); say so
+// instead of the network layer's generic text.
+QString loginRefusedText(const QNetworkReply *reply)
+{
+    const QString user = reply->request().attribute(UserAttribute).toString();
+    return user.isEmpty() ? QStringLiteral("The server refused the login: it asks for credentials")
+                          : QStringLiteral("The server refused the login for %1").arg(user);
+}
+
 // Only code 100 is plain success; servers also send 101..199 with "ok" for success variants.
 bool isOcsSuccess(int code, const QString &status)
 {
@@ -150,7 +159,7 @@ void BaseJob::dataFinished()
     const QNetworkReply::NetworkError error = reply->error();
     const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     bool failed = error != QNetworkReply::NoError && error != QNetworkReply::OperationCanceledError;
-    QString unfollowedRedirect; // the reply itself reports no error for a redirect
+    QString ownText; // the reply reports no error for a redirect, and a poor one for a refused login
 
     if (error == QNetworkReply::NoError && isFollowedRedirect(httpStatus)) {
         const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
@@ -168,14 +177,17 @@ void BaseJob::dataFinished()
             return;
         }
         failed = true;
-        unfollowedRedirect = followable ? QStringLiteral("Too many redirects")
-                                        : QStringLiteral("Redirect not followed: only GET requests to a valid URL are redirected");
+        ownText = followable ? QStringLiteral("Too many redirects")
+                             : QStringLiteral("Redirect not followed: only GET requests to a valid URL are redirected");
     }
 
     if (failed) {
+        if (ownText.isNull() && error == QNetworkReply::AuthenticationRequiredError) {
+            ownText = loginRefusedText(reply);
+        }
         d->metadata.setError(Metadata::NetworkError);
         d->metadata.setStatusCode(httpStatus);
-        d->metadata.setStatusString(unfollowedRedirect.isNull() ? errorText(reply) : unfollowedRedirect);
+        d->metadata.setStatusString(ownText.isNull() ? errorText(reply) : ownText);
         d->metadata.setHeaders(reply->rawHeaderPairs());
     } else if (error == QNetworkReply::OperationCanceledError) {
         if (d->aborted) {
@@ -205,6 +217,7 @@ void BaseJob::followRedirect(QNetworkReply *reply, const QUrl &target)
     if (!sameOrigin(request.url(), target)) {
         request.setAttribute(UserAttribute, QVariant());
         request.setAttribute(PasswordAttribute, QVariant());
+        request.setRawHeader("Authorization", QByteArray());
     }
     request.setUrl(target);
     reply->disconnect(this);
@@ -228,6 +241,13 @@ void BaseJob::finish()
 void BaseJob::authenticationRequired(QNetworkReply *reply, QAuthenticator *authenticator)
 {
     const QNetworkRequest request = reply->request();
+    if (request.hasRawHeader("Authorization")) {
+        // The request carried its login already and the server refused it: asking again with
+        // the same credentials would only repeat the refusal. Ending the reply keeps its 401.
+        authenticator->setUser(QString());
+        authenticator->setPassword(QString());
+        return;
+    }
     const QVariant user = request.attribute(UserAttribute);
     const QVariant password = request.attribute(PasswordAttribute);
     // Requests without credentials of their own keep what the provider manager offered.

@@ -11,6 +11,15 @@
 
 namespace Calvix
 {
+namespace
+{
+// Basic credentials as RFC 7617 wants them: UTF-8, whatever the network layer would pick.
+QByteArray basicAuthorization(const QString &user, const QString &password)
+{
+    return "Basic " + QString(user + u':' + password).toUtf8().toBase64();
+}
+} // namespace
+
 Provider::Provider()
     : d(new ProviderPrivate)
 {
@@ -169,6 +178,11 @@ QNetworkRequest ProviderPrivate::request(const QUrl &url) const
 {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    return withIdentity(std::move(request));
+}
+
+QNetworkRequest ProviderPrivate::withIdentity(QNetworkRequest request) const
+{
     // Composed anew each time so that a later change of application name or version applies.
     QString agent = QCoreApplication::instance()
         ? QStringLiteral("%1/%2").arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion())
@@ -177,9 +191,20 @@ QNetworkRequest ProviderPrivate::request(const QUrl &url) const
         agent = QStringLiteral("%1 (+%2)").arg(agent, additionalAgentInformation);
     }
     request.setHeader(QNetworkRequest::UserAgentHeader, agent);
+    return withLogin(std::move(request));
+}
+
+// The network access manager remembers the logins it answered, per host and per connection, and
+// offers them again unasked: after a change of user, password or a logout it would still send the
+// old ones. So every request carries exactly the provider's current login, or none, and tells the
+// manager to keep its cache out of it. Sending the login unasked also spares a challenge round trip.
+QNetworkRequest ProviderPrivate::withLogin(QNetworkRequest request) const
+{
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     if (!credentialUser.isEmpty()) {
         request.setAttribute(UserAttribute, credentialUser);
         request.setAttribute(PasswordAttribute, credentialPassword);
+        request.setRawHeader("Authorization", basicAuthorization(credentialUser, credentialPassword));
     }
     return request;
 }

@@ -10,6 +10,7 @@
 #include "putjob.h"
 
 #include <QMap>
+#include <QNetworkRequest>
 #include <QSharedData>
 #include <QString>
 #include <QUrl>
@@ -49,8 +50,13 @@ public:
     bool isValid() const { return baseUrl.isValid(); }
     /// The base URL text followed by path, parsed tolerantly; no separator is added.
     QUrl url(const QString &path) const;
-    /// A request for url with the user agent and the stored credentials.
+    /// A request for url with the form Content-Type, the user agent and the provider's login.
     QNetworkRequest request(const QUrl &url) const;
+    /// The request with the user agent and the provider's login: every request a call sends has both.
+    QNetworkRequest withIdentity(QNetworkRequest request) const;
+    /// The request with this provider's login (none without a user name): the credential
+    /// attributes and the Authorization header, kept away from the network layer's cache of logins.
+    QNetworkRequest withLogin(QNetworkRequest request) const;
 
     /**
      * The one way a call becomes a job: a Job for url, sent with request(url); body is what
@@ -85,7 +91,7 @@ public:
         }
         PostFileData body(url(path));
         fill(body);
-        return new PostJob(internals, body.request(), body.data());
+        return new PostJob(internals, withIdentity(body.request()), body.data());
     }
 };
 

@@ -241,6 +241,9 @@ void ProviderManager::clear()
 
 void ProviderManager::authenticate(QNetworkReply *reply, QAuthenticator *authenticator)
 {
+    if (reply->request().hasRawHeader("Authorization")) {
+        return; // the request brought its own login; its job reports the refusal
+    }
     QUrl baseUrl;
     for (auto it = d->providers.cbegin(); it != d->providers.cend(); ++it) {
         if (it.key().isParentOf(reply->url())) {

@@ -3,6 +3,7 @@
 #include "parser.h"
 
 #include <QDebug>
+#include <QRegularExpression>
 
 namespace Calvix
 {
@@ -51,6 +52,47 @@ void Internal::readMeta(QXmlStreamReader &xml, Metadata &metadata)
     });
 }
 
+QString Internal::loggableXml(const QString &xml)
+{
+    constexpr qsizetype MaxLength = 300;
+    // Masking looks a little past the cut, so that no secret is cut in half before it is seen.
+    constexpr qsizetype Lookahead = 4096;
+    static const QString mask = QStringLiteral("***");
+    // Element and attribute names that hold secrets, with or without a prefix or other letters
+    // around them: <password>, <ocs:apikey>, <accesstoken>, secret="...".
+    static const QString secretName = QStringLiteral("[\\w.:-]*(?:password|passwd|secret|token|apikey)[\\w.:-]*");
+    static const QRegularExpression secretStart(QStringLiteral("<(%1)(?:\\s[^<>]*)?(?<!/)>").arg(secretName),
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression secretAttribute(
+        QStringLiteral("(\\s%1\\s*=\\s*)(\"[^\"]*\"|'[^']*')").arg(secretName),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression urlPassword(QStringLiteral("([a-z][a-z0-9+.-]*://[^/\\s:@<>\"']*:)[^/\\s@<>\"']*@"),
+                                                QRegularExpression::CaseInsensitiveOption);
+
+    QString text = xml.left(MaxLength + Lookahead);
+    // An element's whole content goes, up to its end tag or, in a broken reply, the end of the text.
+    for (qsizetype from = 0;;) {
+        const QRegularExpressionMatch start = secretStart.match(text, from);
+        if (!start.hasMatch()) {
+            break;
+        }
+        const qsizetype contentStart = start.capturedEnd();
+        qsizetype contentEnd = text.indexOf(QStringLiteral("</") + start.captured(1), contentStart, Qt::CaseInsensitive);
+        if (contentEnd < 0) {
+            contentEnd = text.size();
+        }
+        text.replace(contentStart, contentEnd - contentStart, mask);
+        from = contentStart + mask.size();
+    }
+    text.replace(secretAttribute, QStringLiteral("\\1\"***\""));
+    text.replace(urlPassword, QStringLiteral("\\1***@"));
+    if (text.size() > MaxLength) {
+        text.truncate(MaxLength);
+        text += QStringLiteral("... (%1 characters in all)").arg(xml.size());
+    }
+    return text;
+}
+
 void Internal::readReply(const QString &xmlString, const QStringList &itemNames, ItemsIn where, Metadata &metadata,
                          const std::function<void(QXmlStreamReader &)> &readItem)
 {
@@ -60,10 +102,11 @@ void Internal::readReply(const QString &xmlString, const QStringList &itemNames,
         return;
     }
     if (where == ItemsIn::AnyElement) {
-        qWarning() << "parse():: XML Error: " << xml.errorString() << "\nIn XML:\n" << xmlString;
+        qWarning() << "parse():: XML Error: " << xml.errorString() << "\nIn XML:\n" << loggableXml(xmlString);
     } else {
-        qWarning() << "parseList():: XML Error: " << xml.errorString() << "\nIn xml name" << xml.name() << "with text"
-                   << xml.text() << "at offset:\n" << xml.characterOffset() << "\nIn XML:\n" << xmlString;
+        // The text at the error may be a password: the masked dump shows it in its context instead.
+        qWarning() << "parseList():: XML Error: " << xml.errorString() << "\nIn xml name" << xml.name()
+                   << "at offset:\n" << xml.characterOffset() << "\nIn XML:\n" << loggableXml(xmlString);
     }
 }
 

@@ -232,8 +232,6 @@ private Q_SLOTS:
         const Response ok = Response::ok(ocsReply(100, "<category><id>1</id></category>"));
         const auto net = int(Metadata::NetworkError);
         const auto none = int(Metadata::NoError);
-        const QString missingCredentials
-            = QStringLiteral("^ProviderManager::authenticate: No authentication credentials provided, aborting.");
         Response cutChunked = Response::withFault(Fault::CloseMidBody, ocsReply(100, QByteArray(4096, ' ')));
         cutChunked.chunked = true;
 
@@ -262,7 +260,7 @@ private Q_SLOTS:
         QTest::newRow("wrong password on the request")
             << ok << false << true << Credentials::OnRequest << Trigger::None << net << 401 << QString();
         QTest::newRow("wrong password stored in the manager")
-            << ok << false << true << Credentials::StoredInManager << Trigger::None << net << 0 << missingCredentials;
+            << ok << false << true << Credentials::StoredInManager << Trigger::None << net << 401 << QString();
         QTest::newRow("HTTP 500 with an HTML body")
             << Response::withStatus(500, "<html><body><h1>Oops</h1><p>unclosed</body>")
                    .withHeader("Content-Type", "text/html")

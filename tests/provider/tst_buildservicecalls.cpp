@@ -266,11 +266,11 @@ private Q_SLOTS:
             QCOMPARE(request.header("User-Agent"), agent);
             QCOMPARE(decodedPairs(request.body), form);
         } else {
-            // The multipart request is built apart from the provider's: no agent of its own.
+            // The multipart request has a boundary of its own and the provider's agent.
             const QByteArray prefix = "multipart/form-data; boundary=";
             const QByteArray type = request.header("Content-Type");
             QVERIFY(type.startsWith(prefix));
-            QVERIFY(request.header("User-Agent") != agent);
+            QCOMPARE(request.header("User-Agent"), agent);
             QCOMPARE(request.body, QByteArray(multipart).replace("@B@", type.mid(prefix.size())));
         }
     }

@@ -148,9 +148,9 @@ private Q_SLOTS:
         fixture.provider.saveCredentials(QStringLiteral("alice"), QStringLiteral("secret"));
         QVERIFY(fixture.run(call(fixture.provider)));
         if (multipart) {
-            // Built apart from the provider's requests: a boundary of its own and not the test's agent.
+            // A boundary of its own, but the application's agent like every other request.
             const CalvixTest::Request request = fixture.server.lastRequest();
-            QVERIFY(!request.hasHeader("User-Agent") || !request.header("User-Agent").startsWith("tst_"));
+            QVERIFY(request.header("User-Agent").startsWith("tst_"));
         }
         fixture.compareWithRow("tst_provider_contentcalls/",
                                QByteArrayLiteral("multipart/form-data; boundary=----------"));

@@ -170,7 +170,7 @@ private Q_SLOTS:
         manager.addProviderFromXml(providerXml(server.url(QStringLiteral("/ocs/v1/")).toString()));
         Provider provider = manager.providers().first();
         QVERIFY(provider.saveCredentials(QStringLiteral("alice"), QStringLiteral("secret")));
-        // A multipart request carries no credentials of its own: only the manager can answer.
+        // A multipart request carries the stored login as well, sent with the request itself.
         PostJob *job = provider.setPrivateData(QStringLiteral("app"), QStringLiteral("key"), QStringLiteral("value"));
         Metadata::Error error = Metadata::NetworkError;
         connect(job, &BaseJob::finished, this, [&error](BaseJob *j) { error = j->metadata().error(); });

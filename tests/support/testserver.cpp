@@ -1,11 +1,18 @@
 #include "testserver.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QHostAddress>
+#include <QProcess>
 #include <QQueue>
 #include <QSet>
+#include <QSslKey>
+#include <QSslServer>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -204,8 +211,11 @@ struct TestServer::Private
     void record(const Request &request);
     void dropConnections();
 
+    void listen(QTcpServer *server);
+
     TestServer *q = nullptr;
     QTcpServer *tcp = nullptr;
+    bool encrypted = false;
     QSet<Connection *> connections;  // the open ones
     QList<Request> requests;
     QQueue<Response> queue;
@@ -686,18 +696,42 @@ void TestServer::Private::dropConnections()
     }
 }
 
+void TestServer::Private::listen(QTcpServer *server)
+{
+    tcp = server;
+    const auto accept = [this] {
+        while (QTcpSocket *socket = tcp->nextPendingConnection())
+            new Connection(this, socket, ++connectionCount);  // a child, listed in connections
+    };
+    if (auto *ssl = qobject_cast<QSslServer *>(server)) {
+        // A TLS connection is pending only once its handshake is done.
+        QObject::connect(ssl, &QTcpServer::pendingConnectionAvailable, q, accept);
+        QObject::connect(ssl, &QSslServer::errorOccurred, q, [this] { Q_EMIT q->handshakeFailed(); });
+        QObject::connect(ssl, &QSslServer::handshakeInterruptedOnError, q, [this] { Q_EMIT q->handshakeFailed(); });
+    } else {
+        QObject::connect(server, &QTcpServer::newConnection, q, accept);
+    }
+    if (!tcp->listen(QHostAddress::LocalHost, 0))
+        qWarning("TestServer: cannot listen on 127.0.0.1: %s", qPrintable(tcp->errorString()));
+}
+
 TestServer::TestServer(QObject *parent)
     : QObject(parent)
     , d(std::make_unique<Private>())
 {
     d->q = this;
-    d->tcp = new QTcpServer(this);
-    connect(d->tcp, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket *socket = d->tcp->nextPendingConnection())
-            new Connection(d.get(), socket, ++d->connectionCount);  // a child, listed in d->connections
-    });
-    if (!d->tcp->listen(QHostAddress::LocalHost, 0))
-        qWarning("TestServer: cannot listen on 127.0.0.1: %s", qPrintable(d->tcp->errorString()));
+    d->listen(new QTcpServer(this));
+}
+
+TestServer::TestServer(const QSslConfiguration &tls, QObject *parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>())
+{
+    d->q = this;
+    d->encrypted = true;
+    auto *server = new QSslServer(this);
+    server->setSslConfiguration(tls);
+    d->listen(server);
 }
 
 TestServer::~TestServer()
@@ -712,6 +746,11 @@ bool TestServer::isListening() const
     return d->tcp->isListening();
 }
 
+bool TestServer::isEncrypted() const
+{
+    return d->encrypted;
+}
+
 quint16 TestServer::port() const
 {
     return d->tcp->serverPort();
@@ -719,7 +758,8 @@ quint16 TestServer::port() const
 
 QUrl TestServer::url(const QString &pathAndQuery) const
 {
-    QString url = QStringLiteral("http://127.0.0.1:") + QString::number(port());
+    QString url = (d->encrypted ? QStringLiteral("https://127.0.0.1:") : QStringLiteral("http://127.0.0.1:"))
+            + QString::number(port());
     if (!pathAndQuery.startsWith(u'/'))
         url += u'/';
     url += pathAndQuery;
@@ -789,6 +829,133 @@ void TestServer::close()
 {
     d->tcp->close();
     d->dropConnections();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct TestCertificates::Private
+{
+    bool run(const QStringList &arguments);
+    bool write(const QString &name, const QByteArray &contents);
+    bool issue(const QString &name, const QString &host, const QString &subjectAltName, const QString &issuer);
+    QString path(const QString &name) const { return dir.filePath(name); }
+    QList<QSslCertificate> certificate(const QString &name) const;
+
+    QTemporaryDir dir;
+    QString openssl;
+    QString error;
+};
+
+bool TestCertificates::Private::run(const QStringList &arguments)
+{
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(openssl, arguments);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        error = QStringLiteral("openssl %1 failed: %2")
+                        .arg(arguments.join(u' '), QString::fromLocal8Bit(process.readAll()).trimmed());
+        return false;
+    }
+    return true;
+}
+
+bool TestCertificates::Private::write(const QString &name, const QByteArray &contents)
+{
+    QFile file(path(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size()) {
+        error = QStringLiteral("cannot write %1").arg(file.fileName());
+        return false;
+    }
+    return true;
+}
+
+// A key and a certificate NAME.pem for host, signed by the authority issuer (key issuer.key).
+bool TestCertificates::Private::issue(const QString &name, const QString &host, const QString &subjectAltName,
+                                      const QString &issuer)
+{
+    const QString extensions = name + QStringLiteral(".ext");
+    return write(extensions, "basicConstraints=critical,CA:FALSE\nkeyUsage=critical,digitalSignature,keyEncipherment\n"
+                             "extendedKeyUsage=serverAuth\nsubjectAltName=" + subjectAltName.toLatin1() + '\n')
+            && run({QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                    QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                    QStringLiteral("-keyout"), name + QStringLiteral(".key"), QStringLiteral("-out"),
+                    name + QStringLiteral(".csr"), QStringLiteral("-subj"), QStringLiteral("/CN=") + host})
+            && run({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), name + QStringLiteral(".csr"),
+                    QStringLiteral("-CA"), issuer + QStringLiteral(".pem"), QStringLiteral("-CAkey"),
+                    issuer + QStringLiteral(".key"), QStringLiteral("-CAcreateserial"), QStringLiteral("-days"),
+                    QStringLiteral("2"), QStringLiteral("-extfile"), extensions, QStringLiteral("-out"),
+                    name + QStringLiteral(".pem")});
+}
+
+QList<QSslCertificate> TestCertificates::Private::certificate(const QString &name) const
+{
+    return QSslCertificate::fromPath(path(name + QStringLiteral(".pem")));
+}
+
+TestCertificates::TestCertificates()
+    : d(std::make_unique<Private>())
+{
+    d->openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    if (d->openssl.isEmpty()) {
+        d->error = QStringLiteral("the openssl tool is not installed (Debian package openssl)");
+        return;
+    }
+    if (!QSslSocket::supportsSsl()) {
+        d->error = QStringLiteral("Qt has no TLS backend");
+        return;
+    }
+    const auto makeAuthority = [this](const QString &name, const QString &subject) {
+        return d->run({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                       QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                       QStringLiteral("-keyout"), name + QStringLiteral(".key"), QStringLiteral("-out"),
+                       name + QStringLiteral(".pem"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                       subject, QStringLiteral("-addext"), QStringLiteral("basicConstraints=critical,CA:TRUE"),
+                       QStringLiteral("-addext"), QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")});
+    };
+    const QString local = QStringLiteral("IP:127.0.0.1,DNS:localhost");
+    const bool made = makeAuthority(QStringLiteral("ca"), QStringLiteral("/CN=Calvix Test Authority"))
+            && makeAuthority(QStringLiteral("rogue"), QStringLiteral("/CN=Nobody Trusts Me"))
+            && d->issue(QStringLiteral("trusted"), QStringLiteral("127.0.0.1"), local, QStringLiteral("ca"))
+            && d->issue(QStringLiteral("wronghost"), QStringLiteral("wrong.example"),
+                        QStringLiteral("DNS:wrong.example"), QStringLiteral("ca"))
+            && d->issue(QStringLiteral("untrusted"), QStringLiteral("127.0.0.1"), local, QStringLiteral("rogue"));
+    if (made && authority().isNull())
+        d->error = QStringLiteral("cannot read the generated certificates");
+    else if (!made && d->error.isEmpty())
+        d->error = QStringLiteral("certificate generation failed");
+}
+
+TestCertificates::~TestCertificates() = default;
+
+bool TestCertificates::isValid() const
+{
+    return d->error.isEmpty();
+}
+
+QString TestCertificates::errorString() const
+{
+    return d->error;
+}
+
+QSslCertificate TestCertificates::authority() const
+{
+    const QList<QSslCertificate> certificates = d->certificate(QStringLiteral("ca"));
+    return certificates.isEmpty() ? QSslCertificate() : certificates.first();
+}
+
+QSslConfiguration TestCertificates::serverConfiguration(Server server) const
+{
+    const QString name = server == Server::Trusted ? QStringLiteral("trusted")
+            : server == Server::WrongHost          ? QStringLiteral("wronghost")
+                                                   : QStringLiteral("untrusted");
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    QFile keyFile(d->path(name + QStringLiteral(".key")));
+    if (keyFile.open(QIODevice::ReadOnly))
+        configuration.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
+    configuration.setLocalCertificateChain(d->certificate(name));
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);  // clients bring no certificate
+    return configuration;
 }
 
 } // namespace CalvixTest

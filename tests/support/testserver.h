@@ -5,6 +5,9 @@
 #include <QMetaType>
 #include <QObject>
 #include <QPair>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QString>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -67,6 +70,30 @@ struct Response
                         const QByteArray &message = {}, const QByteArray &extraMeta = {});
 };
 
+// A throw-away certificate authority and server certificates, made with the openssl tool in a
+// temporary directory that lives as long as this object. Generation takes a fraction of a second.
+class TestCertificates
+{
+public:
+    enum class Server {
+        Trusted,    // issued by the authority for 127.0.0.1 and localhost
+        WrongHost,  // issued by the authority, but for another host name
+        Untrusted,  // for 127.0.0.1, but signed by an authority nobody trusts
+    };
+
+    TestCertificates();  // generates everything at once; see isValid()
+    ~TestCertificates();
+
+    bool isValid() const;          // false if openssl is missing or failed
+    QString errorString() const;   // why it is not valid, for QSKIP
+    QSslCertificate authority() const;  // the certificate authority clients are to trust
+    QSslConfiguration serverConfiguration(Server server) const;  // key and chain for QSslServer
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
 class TestServer : public QObject
 {
     Q_OBJECT
@@ -74,11 +101,15 @@ public:
     using Handler = std::function<Response(const Request &)>;
 
     explicit TestServer(QObject *parent = nullptr);  // listens at once on 127.0.0.1, ephemeral port
+    // The same over TLS: every connection is encrypted with the given server configuration.
+    explicit TestServer(const QSslConfiguration &tls, QObject *parent = nullptr);
     ~TestServer() override;                          // drops every open connection
 
     bool isListening() const;   // false only if listening failed
+    bool isEncrypted() const;   // whether it speaks TLS
     quint16 port() const;       // the port that was bound
-    QUrl url(const QString &pathAndQuery = QStringLiteral("/")) const;  // http://127.0.0.1:PORT + pathAndQuery
+    // http://127.0.0.1:PORT + pathAndQuery, or https:// for a TLS server
+    QUrl url(const QString &pathAndQuery = QStringLiteral("/")) const;
 
     // Who answers a request, in this order: the authentication check, the queue, the routes,
     // the handler, else 404 with an empty body.
@@ -102,6 +133,8 @@ public:
 
 Q_SIGNALS:
     void requestReceived(const CalvixTest::Request &request);  // before the request is answered
+    // A TLS handshake failed on the server side, e.g. because the client refused the certificate.
+    void handshakeFailed();
 
 private:
     struct Private;
