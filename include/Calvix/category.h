@@ -35,6 +35,12 @@ public:
     void setName(const QString &name);
     QString displayName() const;
     void setDisplayName(const QString &name);
+    /// The id of the parent category ("parent_id"); empty, or an id no category has, at the top level.
+    QString parentId() const;
+    void setParentId(const QString &id);
+    /// The freedesktop.org type of the items filed here ("xdg_type"), e.g. "icons"; empty when not given.
+    QString xdgType() const;
+    void setXdgType(const QString &type);
     /// True when the id is not empty.
     bool isValid() const;
 

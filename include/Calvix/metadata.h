@@ -56,6 +56,11 @@ public:
     void setTotalItems(int items);
     int itemsPerPage();
     void setItemsPerPage(int itemsPerPage);
+    /// Whether the total was set, by the reply's "totalitems" or by setTotalItems(): a list reply
+    /// without it still reads as 1 item, so callers that page treat the total as unknown.
+    bool hasTotalItems() const;
+    /// Whether the page size was set, by the reply's "itemsperpage" or by setItemsPerPage().
+    bool hasItemsPerPage() const;
     /// id of a resource created by a POST or PUT
     QString resultingId();
     void setResultingId(const QString &id);

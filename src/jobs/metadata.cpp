@@ -11,6 +11,8 @@ public:
     QString message;
     int totalItems = 1;
     int itemsPerPage = 1;
+    bool hasTotalItems = false;
+    bool hasItemsPerPage = false;
     QString resultingId;
     QList<QPair<QByteArray, QByteArray>> headers;
 };
@@ -33,9 +35,19 @@ void Metadata::setStatusCode(int code) { d->statusCode = code; }
 QString Metadata::message() { return d->message; }
 void Metadata::setMessage(const QString &message) { d->message = message; }
 int Metadata::totalItems() { return d->totalItems; }
-void Metadata::setTotalItems(int items) { d->totalItems = items; }
+void Metadata::setTotalItems(int items)
+{
+    d->totalItems = items;
+    d->hasTotalItems = true;
+}
 int Metadata::itemsPerPage() { return d->itemsPerPage; }
-void Metadata::setItemsPerPage(int itemsPerPage) { d->itemsPerPage = itemsPerPage; }
+void Metadata::setItemsPerPage(int itemsPerPage)
+{
+    d->itemsPerPage = itemsPerPage;
+    d->hasItemsPerPage = true;
+}
+bool Metadata::hasTotalItems() const { return d->hasTotalItems; }
+bool Metadata::hasItemsPerPage() const { return d->hasItemsPerPage; }
 QString Metadata::resultingId() { return d->resultingId; }
 void Metadata::setResultingId(const QString &id) { d->resultingId = id; }
 QList<QPair<QByteArray, QByteArray>> Metadata::headers() const { return d->headers; }

@@ -1,4 +1,5 @@
 // Metadata defaults and copy-on-write.
+#include "category.h"
 #include "metadata.h"
 
 #include <QTest>
@@ -21,6 +22,38 @@ private Q_SLOTS:
         QVERIFY(metadata.message().isEmpty());
         QVERIFY(metadata.resultingId().isEmpty());
         QVERIFY(metadata.headers().isEmpty());
+        QVERIFY(!metadata.hasTotalItems());
+        QVERIFY(!metadata.hasItemsPerPage());
+    }
+
+    // A list reply without totals reads as one item; only the flags tell that apart from a real 1.
+    void totalsPresence_data()
+    {
+        QTest::addColumn<QString>("meta");
+        QTest::addColumn<bool>("hasTotal");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<bool>("hasPerPage");
+        QTest::addColumn<int>("perPage");
+
+        QTest::newRow("neither") << QString() << false << 1 << false << 1;
+        QTest::newRow("a real total of 1") << QStringLiteral("<totalitems>1</totalitems>") << true << 1 << false << 1;
+        QTest::newRow("both") << QStringLiteral("<totalitems>42</totalitems><itemsperpage>20</itemsperpage>") << true
+                              << 42 << true << 20;
+        QTest::newRow("empty total") << QStringLiteral("<totalitems/>") << true << 0 << false << 1;
+    }
+
+    void totalsPresence()
+    {
+        QFETCH(QString, meta);
+        const QString xml = QStringLiteral("<?xml version=\"1.0\"?><ocs><meta><status>ok</status><statuscode>100</statuscode>")
+            + meta + QStringLiteral("</meta><data><category><id>1</id></category></data></ocs>");
+        Category::Parser parser;
+        QCOMPARE(parser.parseList(xml).size(), 1);
+        Metadata metadata = parser.metadata();
+        QTEST(metadata.hasTotalItems(), "hasTotal");
+        QTEST(metadata.totalItems(), "total");
+        QTEST(metadata.hasItemsPerPage(), "hasPerPage");
+        QTEST(metadata.itemsPerPage(), "perPage");
     }
 
     void copiesDetachOnWrite()

@@ -43,6 +43,32 @@ private Q_SLOTS:
         tzset();
     }
 
+    // Stores send their tree flattened: each category names its parent and the XDG type of its items.
+    void categoryTree_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("parentId");
+        QTest::addColumn<QString>("xdgType");
+
+        QTest::newRow("root, empty elements") << 0 << u"6"_s << QString() << QString();
+        QTest::newRow("child with a type") << 1 << u"295"_s << u"6"_s << u"wallpapers"_s;
+        QTest::newRow("parent 0, kept as sent") << 2 << u"132"_s << u"0"_s << u"icons"_s;
+        QTest::newRow("no parent element") << 3 << u"107"_s << QString() << u"cursors"_s;
+    }
+
+    void categoryTree()
+    {
+        QFETCH(int, index);
+        const QList<Category> categories = Category::Parser().parseList(fixture(QStringLiteral("catalog-category-tree.xml")));
+        QCOMPARE(categories.size(), 4);
+        const Category &category = categories.at(index);
+        QTEST(category.id(), "id");
+        QTEST(category.parentId(), "parentId");
+        QTEST(category.xdgType(), "xdgType");
+        QCOMPARE(categories.at(0).displayName(), u"Artwork & Wallpapers"_s);
+    }
+
     void category_data()
     {
         QTest::addColumn<int>("index");
