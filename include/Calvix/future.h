@@ -45,10 +45,14 @@ QFuture<JobResult<T>> startWithFuture(Job *job, Take take)
         promise->finish();
         return future;
     }
-    // The promise lives in the connection: a job that dies without finishing (aborted) drops it,
-    // which cancels the future.
+    // The promise lives in the connection: a job that dies without finishing drops it, which
+    // cancels the future; an aborted job that still reports back cancels it too.
     QObject::connect(job, &BaseJob::finished, job, [promise, job, take] {
-        promise->addResult(JobResult<T>{job->metadata(), take(job)});
+        if (job->isAborted()) {
+            promise->future().cancel();
+        } else {
+            promise->addResult(JobResult<T>{job->metadata(), take(job)});
+        }
         promise->finish();
     });
     job->start();
