@@ -87,8 +87,12 @@ QString FileDownload::freePath(const QString &folder, const QString &name)
     const QDir dir(folder);
     QString candidate = dir.filePath(name);
     const QFileInfo info(name);
-    const QString stem = info.completeBaseName();
-    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    QString stem = info.completeBaseName();
+    QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    if (stem.endsWith(u".tar"_qs)) { // "pack.tar.gz" becomes "pack (1).tar.gz"
+        stem.chop(4);
+        suffix.prepend(u".tar"_qs);
+    }
     for (int n = 1; QFileInfo::exists(candidate); ++n) {
         candidate = dir.filePath(stem + QStringLiteral(" (%1)").arg(n) + suffix);
     }

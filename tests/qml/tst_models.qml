@@ -133,6 +133,7 @@ TestCase {
         download.start()
         tryCompare(download, "state", FileDownload.Finished)
         compare(download.checksum, FileDownload.NotChecked)
-        verify(decodeURIComponent(download.savedFile.toString()).endsWith("/pack-1 (1).tar.gz"))
+        const saved = decodeURIComponent(download.savedFile.toString())
+        verify(saved.endsWith("/pack-1 (1).tar.gz"), saved)
     }
 }
