@@ -69,6 +69,9 @@ public:
 
     /// Resets the model and asks for the list again.
     Q_INVOKABLE void reload();
+    /// The id of the row's category and of every category below it, for a search that covers the
+    /// branch; empty outside the rows.
+    Q_INVOKABLE QStringList subtreeIds(int row) const;
 
     /// The order of the rows: indexes into categories, each parent before its children, with depths.
     static QList<QPair<int, int>> treeOrder(const QList<Category> &categories);

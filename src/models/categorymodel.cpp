@@ -117,6 +117,19 @@ bool CategoryModel::isLoading() const { return d->core->isLoading(); }
 QString CategoryModel::errorString() const { return d->core->errorString(); }
 void CategoryModel::reload() { d->core->invalidate(); }
 
+QStringList CategoryModel::subtreeIds(int row) const
+{
+    if (row < 0 || row >= d->rows.size()) {
+        return {};
+    }
+    const int depth = d->rows.at(row).depth;
+    QStringList ids{d->rows.at(row).category.id()};
+    for (int below = row + 1; below < d->rows.size() && d->rows.at(below).depth > depth; ++below) {
+        ids.append(d->rows.at(below).category.id());
+    }
+    return ids;
+}
+
 Category CategoryModel::categoryAt(int row) const
 {
     return row >= 0 && row < d->rows.size() ? d->rows.at(row).category : Category();

@@ -105,6 +105,10 @@ private Q_SLOTS:
         QCOMPARE(child.data(CategoryModel::XdgTypeRole).toString(), u"wallpapers"_s);
         QCOMPARE(model.index(0).data(CategoryModel::DisplayNameRole).toString(), u"Artwork & Wallpapers"_s);
         QCOMPARE(model.roleNames().value(CategoryModel::XdgTypeRole), "xdgType");
+        QCOMPARE(model.subtreeIds(0), (QStringList{u"6"_s, u"295"_s}));
+        QCOMPARE(model.subtreeIds(1), QStringList{u"295"_s});
+        QCOMPARE(model.subtreeIds(3), QStringList{u"107"_s});
+        QCOMPARE(model.subtreeIds(4), QStringList());
         QCOMPARE(f.server.requestCount(), 1);
     }
 
