@@ -22,8 +22,10 @@ ItemDelegate {
     background: Rectangle {
         radius: 10
         color: "white"
-        border.width: card.highlighted && card.GridView.view.activeFocus ? 2 : 1
-        border.color: card.highlighted && card.GridView.view.activeFocus ? "#1a73e8" : card.hovered ? "#b9bec7" : "#e1e4e8"
+        // The current card stands out, more so while the grid has the keyboard.
+        border.width: card.highlighted ? 2 : 1
+        border.color: card.highlighted ? (card.GridView.view.activeFocus ? "#1a73e8" : "#8ab4f8")
+                                       : card.hovered ? "#b9bec7" : "#e1e4e8"
     }
 
     contentItem: ColumnLayout {

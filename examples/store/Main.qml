@@ -12,7 +12,9 @@ ApplicationWindow {
     title: qsTr("Calvix Store")
 
     property list<url> providerFiles
-    property bool openFirstItem: false
+    // When set: search for this and open the first item found (used for screenshots).
+    property string openSearch: ""
+    readonly property bool openFirstItem: openSearch !== ""
     // True once a provider's catalog is on screen; the screenshot mode waits for it.
     readonly property bool settled: manager.ready && !categories.loading && !contents.loading
                                     && grid.count > 0 && (!openFirstItem || stack.depth > 1)
@@ -25,6 +27,7 @@ ApplicationWindow {
     ContentModel {
         id: contents
         pageSize: 24
+        search: window.openSearch
         categoryIds: categoryPane.selectedIds
         sortMode: sortBox.currentValue
     }
@@ -97,6 +100,7 @@ ApplicationWindow {
             }
             TextField {
                 id: searchField
+                text: window.openSearch
                 Layout.fillWidth: true
                 Layout.maximumWidth: 520
                 placeholderText: qsTr("Search (Ctrl+F)")

@@ -1,5 +1,5 @@
 // Calvix Store: browse and download the content of OCS servers.
-//   calvix-store --provider-file URL [--provider-file URL ...] [--screenshot FILE [--detail]]
+//   calvix-store --provider-file URL [--provider-file URL ...] [--open TEXT] [--screenshot FILE]
 // With --screenshot the store waits until the catalog and its pictures are shown, saves the
 // window to FILE and quits (exit status 1 if nothing settled within the time limit).
 #include <QCommandLineParser>
@@ -34,9 +34,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                         QStringLiteral("Save the window to FILE once the catalog is shown, then quit."),
                                         QStringLiteral("FILE"));
-    const QCommandLineOption detail(QStringLiteral("detail"),
-                                    QStringLiteral("With --screenshot: open the first item's page first."));
-    parser.addOptions({providerFile, screenshot, detail});
+    const QCommandLineOption open(QStringLiteral("open"),
+                                  QStringLiteral("Search for TEXT and open the first item found."), QStringLiteral("TEXT"));
+    parser.addOptions({providerFile, screenshot, open});
     parser.process(app);
 
     QList<QUrl> files;
@@ -50,7 +50,7 @@ int main(int argc, char *argv[])
     engine.addImportPath(QStringLiteral(CALVIX_QML_BUILD_DIR));
 #endif
     engine.setInitialProperties({{QStringLiteral("providerFiles"), QVariant::fromValue(files)},
-                                 {QStringLiteral("openFirstItem"), parser.isSet(detail)}});
+                                 {QStringLiteral("openSearch"), parser.value(open)}});
     engine.load(QUrl(QStringLiteral("qrc:/Main.qml")));
     if (engine.rootObjects().isEmpty()) {
         return 1;
