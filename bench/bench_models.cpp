@@ -6,6 +6,7 @@
 //                same server; the ratio of the two is the model's overhead;
 //  - data/allRoles: data() for each of the 11 roles (display and the ten named) of all 10,000 rows.
 // The server answers from its own thread.
+#include <Calvix/category.h>
 #include <Calvix/content.h>
 #include <Calvix/contentmodel.h>
 #include <Calvix/listjob.h>
