@@ -37,9 +37,11 @@ public:
     void setDisplayName(const QString &name);
     /// The id of the parent category ("parent_id"); empty, or an id no category has, at the top level.
     QString parentId() const;
+    /// Sets the parent's id.
     void setParentId(const QString &id);
     /// The freedesktop.org type of the items filed here ("xdg_type"), e.g. "icons"; empty when not given.
     QString xdgType() const;
+    /// Sets the XDG type.
     void setXdgType(const QString &type);
     /// True when the id is not empty.
     bool isValid() const;

@@ -50,11 +50,16 @@ public:
 
     /// An empty model; set a provider to fill it.
     explicit CategoryModel(QObject *parent = nullptr);
+    /// Lets a request still running finish for others who share it.
     ~CategoryModel() override;
 
+    /// The server asked; invalid until set.
     Provider provider() const;
+    /// Resets the model for another server.
     void setProvider(const Provider &provider);
+    /// True while a request is scheduled or running.
     bool isLoading() const;
+    /// Why the last request failed; empty after a success.
     QString errorString() const;
 
     /// The category of a row; an invalid Category outside the rows.

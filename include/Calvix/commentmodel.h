@@ -56,17 +56,26 @@ public:
 
     /// An empty model; set a provider and a content id to fill it.
     explicit CommentModel(QObject *parent = nullptr);
+    /// Aborts a request still running.
     ~CommentModel() override;
 
+    /// The server asked; invalid until set.
     Provider provider() const;
+    /// Resets the model for another server.
     void setProvider(const Provider &provider);
+    /// The content item whose comments are listed.
     QString contentId() const;
+    /// Resets the model for another item.
     void setContentId(const QString &id);
+    /// Top-level comments per request.
     int pageSize() const;
     /// Values below 1 are ignored.
     void setPageSize(int size);
+    /// The total of top-level comments the server reported; -1 while unknown.
     int totalItems() const;
+    /// True while a request is scheduled or running.
     bool isLoading() const;
+    /// Why the last request failed; empty after a success.
     QString errorString() const;
 
     /// Rows loaded so far, replies included.

@@ -66,22 +66,34 @@ public:
 
     /// An empty model; set a provider to fill it.
     explicit ContentModel(QObject *parent = nullptr);
+    /// Aborts a request still running.
     ~ContentModel() override;
 
+    /// The server asked; invalid until set.
     Provider provider() const;
     /// Resets the model for another server.
     void setProvider(const Provider &provider);
+    /// The search words.
     QString search() const;
+    /// Resets the model when the words change.
     void setSearch(const QString &search);
+    /// The category filter.
     QStringList categoryIds() const;
+    /// Resets the model when the filter changes.
     void setCategoryIds(const QStringList &ids);
+    /// The order, a Provider::SortMode value.
     int sortMode() const;
+    /// Resets the model when the order changes; a value outside Provider::SortMode sends no order.
     void setSortMode(int mode);
+    /// Items per request.
     int pageSize() const;
     /// Values below 1 are ignored.
     void setPageSize(int size);
+    /// The total the server reported; -1 while unknown.
     int totalItems() const;
+    /// True while a request is scheduled or running.
     bool isLoading() const;
+    /// Why the last request failed; empty after a success.
     QString errorString() const;
 
     /// The item of a row; an invalid Content outside the rows.

@@ -31,6 +31,7 @@ struct JobResult {
 
 namespace Internal
 {
+/// The one body of every toFuture(): take() reads the finished job's result.
 template<typename T, typename Job, typename Take>
 QFuture<JobResult<T>> startWithFuture(Job *job, Take take)
 {

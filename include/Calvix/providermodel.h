@@ -36,8 +36,10 @@ public:
 
     /// Rows for the providers manager knows now and every one it adds later; null gives no rows.
     explicit ProviderModel(ProviderManager *manager = nullptr, QObject *parent = nullptr);
+    /// Leaves the manager alone.
     ~ProviderModel() override;
 
+    /// The manager followed; null when none is, or when it was destroyed.
     ProviderManager *manager() const;
     /// Follows another manager; the rows are reset to its providers.
     void setManager(ProviderManager *manager);
