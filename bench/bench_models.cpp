@@ -31,8 +31,9 @@ using namespace Calvix;
 constexpr int PageItems = 100;
 constexpr int BigModelRows = 10000;
 
-struct Fixture {
-    CalvixBench::ServerThread server{[](CalvixTest::TestServer &testServer) {
+struct Fixture
+{
+    CalvixBench::ServerThread server {[](CalvixTest::TestServer &testServer) {
         const QByteArray page = CalvixBench::listReply(CalvixBench::Kind::Content, PageItems).toUtf8();
         const QByteArray big = CalvixBench::listReply(CalvixBench::Kind::Content, BigModelRows).toUtf8();
         testServer.setHandler([page, big](const CalvixTest::Request &request) {
@@ -40,7 +41,7 @@ struct Fixture {
             return CalvixTest::Response::ok(wantsBig ? big : page);
         });
     }};
-    ProviderManager manager{ProviderManager::DisablePlugins};
+    ProviderManager manager {ProviderManager::DisablePlugins};
     Provider provider;
 
     Fixture()
@@ -121,7 +122,7 @@ void dataForAllRoles(benchmark::State &state)
         state.SkipWithError("the rows did not arrive");
         return;
     }
-    QList<int> roles{Qt::DisplayRole};
+    QList<int> roles {Qt::DisplayRole};
     const QList<int> named = model.roleNames().keys();
     roles.append(named);
     for (auto _ : state) {

@@ -46,7 +46,8 @@ public:
     // The server records every request; forgetting them keeps its memory flat over the rounds.
     void forgetRequests()
     {
-        QMetaObject::invokeMethod(&m_context, [this] { m_server->clearRequests(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_context, [this] { m_server->clearRequests(); }, Qt::BlockingQueuedConnection);
     }
     int connections()
     {

@@ -29,13 +29,11 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("Browse and download the content of OCS servers."));
     parser.addHelpOption();
     const QCommandLineOption providerFile(QStringLiteral("provider-file"),
-                                          QStringLiteral("Provider file to read (URL or path); may be repeated."),
-                                          QStringLiteral("URL"));
+        QStringLiteral("Provider file to read (URL or path); may be repeated."), QStringLiteral("URL"));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
-                                        QStringLiteral("Save the window to FILE once the catalog is shown, then quit."),
-                                        QStringLiteral("FILE"));
+        QStringLiteral("Save the window to FILE once the catalog is shown, then quit."), QStringLiteral("FILE"));
     const QCommandLineOption open(QStringLiteral("open"),
-                                  QStringLiteral("Search for TEXT and open the first item found."), QStringLiteral("TEXT"));
+        QStringLiteral("Search for TEXT and open the first item found."), QStringLiteral("TEXT"));
     parser.addOptions({providerFile, screenshot, open});
     parser.process(app);
 
@@ -50,7 +48,7 @@ int main(int argc, char *argv[])
     engine.addImportPath(QStringLiteral(CALVIX_QML_BUILD_DIR));
 #endif
     engine.setInitialProperties({{QStringLiteral("providerFiles"), QVariant::fromValue(files)},
-                                 {QStringLiteral("openSearch"), parser.value(open)}});
+        {QStringLiteral("openSearch"), parser.value(open)}});
     engine.load(QUrl(QStringLiteral("qrc:/Main.qml")));
     if (engine.rootObjects().isEmpty()) {
         return 1;

@@ -14,15 +14,16 @@
 namespace Calvix
 {
 /// The result of a job that carries only its metadata (PostJob, DeleteJob, ...).
-struct NoResult {
+struct NoResult
+{
 };
 
 /**
  * What a finished job gives a future: its metadata and its typed result together. The result is
  * meaningful only when ok() is true.
  */
-template<typename T>
-struct JobResult {
+template <typename T> struct JobResult
+{
     Metadata metadata; ///< the outcome, as BaseJob::metadata() gives it
     T value = {}; ///< the item or list of the reply; default-constructed after a failure
     /// True when the request succeeded.
@@ -32,8 +33,7 @@ struct JobResult {
 namespace Internal
 {
 /// The one body of every toFuture(): take() reads the finished job's result.
-template<typename T, typename Job, typename Take>
-QFuture<JobResult<T>> startWithFuture(Job *job, Take take)
+template <typename T, typename Job, typename Take> QFuture<JobResult<T>> startWithFuture(Job *job, Take take)
 {
     auto promise = std::make_shared<QPromise<JobResult<T>>>();
     QFuture<JobResult<T>> future = promise->future();
@@ -52,7 +52,7 @@ QFuture<JobResult<T>> startWithFuture(Job *job, Take take)
         if (job->isAborted()) {
             promise->future().cancel();
         } else {
-            promise->addResult(JobResult<T>{job->metadata(), take(job)});
+            promise->addResult(JobResult<T> {job->metadata(), take(job)});
         }
         promise->finish();
     });
@@ -74,15 +74,13 @@ QFuture<JobResult<T>> startWithFuture(Job *job, Take take)
  * The future finishes in the job's thread when the job emits finished(); it is cancelled when the
  * job is aborted. A null job (an invalid provider) gives a finished future with a NetworkError.
  */
-template<typename T>
-QFuture<JobResult<QList<T>>> toFuture(ListJob<T> *job)
+template <typename T> QFuture<JobResult<QList<T>>> toFuture(ListJob<T> *job)
 {
     return Internal::startWithFuture<QList<T>>(job, [](ListJob<T> *j) { return j->itemList(); });
 }
 
 /// Starts a job with one typed result (ItemJob, ItemPostJob, ...) and returns a future of its outcome.
-template<typename T, typename Verb>
-QFuture<JobResult<T>> toFuture(ItemResultJob<T, Verb> *job)
+template <typename T, typename Verb> QFuture<JobResult<T>> toFuture(ItemResultJob<T, Verb> *job)
 {
     return Internal::startWithFuture<T>(job, [](ItemResultJob<T, Verb> *j) { return j->result(); });
 }
@@ -90,7 +88,7 @@ QFuture<JobResult<T>> toFuture(ItemResultJob<T, Verb> *job)
 /// Starts a job that carries only metadata and returns a future of its outcome.
 inline QFuture<JobResult<NoResult>> toFuture(BaseJob *job)
 {
-    return Internal::startWithFuture<NoResult>(job, [](BaseJob *) { return NoResult{}; });
+    return Internal::startWithFuture<NoResult>(job, [](BaseJob *) { return NoResult {}; });
 }
 
 } // namespace Calvix

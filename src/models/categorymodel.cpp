@@ -10,7 +10,8 @@ namespace Calvix
 {
 namespace
 {
-struct CategoryRow {
+struct CategoryRow
+{
     Category category;
     int depth = 0;
 };
@@ -46,7 +47,7 @@ QList<QPair<int, int>> CategoryModel::treeOrder(const QList<Category> &categorie
     QList<bool> placed(categories.size(), false);
     // Depth first with an explicit stack: no recursion depth to worry about on a deep tree.
     const auto walk = [&](int root) {
-        QList<QPair<int, int>> stack{{root, 0}};
+        QList<QPair<int, int>> stack {{root, 0}};
         while (!stack.isEmpty()) {
             const auto [index, depth] = stack.takeLast();
             if (placed.at(index)) {
@@ -105,7 +106,10 @@ CategoryModel::CategoryModel(QObject *parent)
 
 CategoryModel::~CategoryModel() = default;
 
-Provider CategoryModel::provider() const { return d->provider; }
+Provider CategoryModel::provider() const
+{
+    return d->provider;
+}
 void CategoryModel::setProvider(const Provider &provider)
 {
     d->provider = provider;
@@ -113,9 +117,18 @@ void CategoryModel::setProvider(const Provider &provider)
     d->core->invalidate();
 }
 
-bool CategoryModel::isLoading() const { return d->core->isLoading(); }
-QString CategoryModel::errorString() const { return d->core->errorString(); }
-void CategoryModel::reload() { d->core->invalidate(); }
+bool CategoryModel::isLoading() const
+{
+    return d->core->isLoading();
+}
+QString CategoryModel::errorString() const
+{
+    return d->core->errorString();
+}
+void CategoryModel::reload()
+{
+    d->core->invalidate();
+}
 
 QStringList CategoryModel::subtreeIds(int row) const
 {
@@ -123,7 +136,7 @@ QStringList CategoryModel::subtreeIds(int row) const
         return {};
     }
     const int depth = d->rows.at(row).depth;
-    QStringList ids{d->rows.at(row).category.id()};
+    QStringList ids {d->rows.at(row).category.id()};
     for (int below = row + 1; below < d->rows.size() && d->rows.at(below).depth > depth; ++below) {
         ids.append(d->rows.at(below).category.id());
     }
@@ -171,8 +184,12 @@ QVariant CategoryModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> CategoryModel::roleNames() const
 {
     return {
-        {IdRole, "id"}, {NameRole, "name"}, {DisplayNameRole, "displayName"},
-        {ParentIdRole, "parentId"}, {XdgTypeRole, "xdgType"}, {DepthRole, "depth"},
+        {IdRole, "id"},
+        {NameRole, "name"},
+        {DisplayNameRole, "displayName"},
+        {ParentIdRole, "parentId"},
+        {XdgTypeRole, "xdgType"},
+        {DepthRole, "depth"},
     };
 }
 

@@ -10,7 +10,8 @@ namespace Calvix
 {
 namespace
 {
-struct CommentRow {
+struct CommentRow
+{
     Comment comment;
     int depth = 0;
 };
@@ -71,7 +72,10 @@ CommentModel::CommentModel(QObject *parent)
 
 CommentModel::~CommentModel() = default;
 
-Provider CommentModel::provider() const { return d->provider; }
+Provider CommentModel::provider() const
+{
+    return d->provider;
+}
 void CommentModel::setProvider(const Provider &provider)
 {
     d->provider = provider;
@@ -79,7 +83,10 @@ void CommentModel::setProvider(const Provider &provider)
     d->core->invalidate();
 }
 
-QString CommentModel::contentId() const { return d->contentId; }
+QString CommentModel::contentId() const
+{
+    return d->contentId;
+}
 void CommentModel::setContentId(const QString &id)
 {
     if (d->contentId != id) {
@@ -89,7 +96,10 @@ void CommentModel::setContentId(const QString &id)
     }
 }
 
-int CommentModel::pageSize() const { return d->core->pageSize(); }
+int CommentModel::pageSize() const
+{
+    return d->core->pageSize();
+}
 void CommentModel::setPageSize(int size)
 {
     if (d->core->setPageSize(size)) {
@@ -98,10 +108,22 @@ void CommentModel::setPageSize(int size)
     }
 }
 
-int CommentModel::totalItems() const { return d->core->totalItems(); }
-bool CommentModel::isLoading() const { return d->core->isLoading(); }
-QString CommentModel::errorString() const { return d->core->errorString(); }
-void CommentModel::reload() { d->core->invalidate(); }
+int CommentModel::totalItems() const
+{
+    return d->core->totalItems();
+}
+bool CommentModel::isLoading() const
+{
+    return d->core->isLoading();
+}
+QString CommentModel::errorString() const
+{
+    return d->core->errorString();
+}
+void CommentModel::reload()
+{
+    d->core->invalidate();
+}
 
 int CommentModel::rowCount(const QModelIndex &parent) const
 {
@@ -138,8 +160,13 @@ QVariant CommentModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> CommentModel::roleNames() const
 {
     return {
-        {IdRole, "id"}, {SubjectRole, "subject"}, {TextRole, "text"}, {UserNameRole, "user"},
-        {DateRole, "date"}, {ScoreRole, "score"}, {DepthRole, "depth"},
+        {IdRole, "id"},
+        {SubjectRole, "subject"},
+        {TextRole, "text"},
+        {UserNameRole, "user"},
+        {DateRole, "date"},
+        {ScoreRole, "score"},
+        {DepthRole, "depth"},
     };
 }
 

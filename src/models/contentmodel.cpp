@@ -12,7 +12,8 @@ namespace Calvix
 {
 namespace
 {
-struct ContentRow {
+struct ContentRow
+{
     Content content;
     QUrl preview;
     QUrl smallPreview;
@@ -64,8 +65,8 @@ ContentModel::ContentModel(QObject *parent)
                 category.setId(id);
                 categories.append(category);
             }
-            return d->provider.searchContents(categories, d->search, Provider::SortMode(d->sortMode),
-                                              unsigned(page), unsigned(pageSize));
+            return d->provider.searchContents(
+                categories, d->search, Provider::SortMode(d->sortMode), unsigned(page), unsigned(pageSize));
         },
         [this](BaseJob *job) {
             const QList<Content> items = static_cast<ListJob<Content> *>(job)->itemList();
@@ -75,7 +76,7 @@ ContentModel::ContentModel(QObject *parent)
                 for (const Content &content : items) {
                     const QMap<QString, QString> attributes = content.attributes();
                     d->rows.append({content, firstPicture(attributes, u"previewpic"),
-                                    firstPicture(attributes, u"smallpreviewpic")});
+                        firstPicture(attributes, u"smallpreviewpic")});
                 }
                 endInsertRows();
             }
@@ -93,7 +94,10 @@ ContentModel::ContentModel(QObject *parent)
 
 ContentModel::~ContentModel() = default;
 
-Provider ContentModel::provider() const { return d->provider; }
+Provider ContentModel::provider() const
+{
+    return d->provider;
+}
 void ContentModel::setProvider(const Provider &provider)
 {
     d->provider = provider;
@@ -101,7 +105,10 @@ void ContentModel::setProvider(const Provider &provider)
     d->core->invalidate();
 }
 
-QString ContentModel::search() const { return d->search; }
+QString ContentModel::search() const
+{
+    return d->search;
+}
 void ContentModel::setSearch(const QString &search)
 {
     if (d->search != search) {
@@ -111,7 +118,10 @@ void ContentModel::setSearch(const QString &search)
     }
 }
 
-QStringList ContentModel::categoryIds() const { return d->categoryIds; }
+QStringList ContentModel::categoryIds() const
+{
+    return d->categoryIds;
+}
 void ContentModel::setCategoryIds(const QStringList &ids)
 {
     if (d->categoryIds != ids) {
@@ -121,7 +131,10 @@ void ContentModel::setCategoryIds(const QStringList &ids)
     }
 }
 
-int ContentModel::sortMode() const { return d->sortMode; }
+int ContentModel::sortMode() const
+{
+    return d->sortMode;
+}
 void ContentModel::setSortMode(int mode)
 {
     if (d->sortMode != mode) {
@@ -131,7 +144,10 @@ void ContentModel::setSortMode(int mode)
     }
 }
 
-int ContentModel::pageSize() const { return d->core->pageSize(); }
+int ContentModel::pageSize() const
+{
+    return d->core->pageSize();
+}
 void ContentModel::setPageSize(int size)
 {
     if (d->core->setPageSize(size)) {
@@ -140,10 +156,22 @@ void ContentModel::setPageSize(int size)
     }
 }
 
-int ContentModel::totalItems() const { return d->core->totalItems(); }
-bool ContentModel::isLoading() const { return d->core->isLoading(); }
-QString ContentModel::errorString() const { return d->core->errorString(); }
-void ContentModel::reload() { d->core->invalidate(); }
+int ContentModel::totalItems() const
+{
+    return d->core->totalItems();
+}
+bool ContentModel::isLoading() const
+{
+    return d->core->isLoading();
+}
+QString ContentModel::errorString() const
+{
+    return d->core->errorString();
+}
+void ContentModel::reload()
+{
+    d->core->invalidate();
+}
 
 Content ContentModel::contentAt(int row) const
 {

@@ -6,8 +6,8 @@ namespace Calvix
 {
 namespace Internal
 {
-FetchCore::FetchCore(QObject *parent, Paging paging, StaleRequest stale, PageRequest request, PageReader reader,
-                     Clearer clearer)
+FetchCore::FetchCore(
+    QObject *parent, Paging paging, StaleRequest stale, PageRequest request, PageReader reader, Clearer clearer)
     : QObject(parent)
     , m_paging(paging)
     , m_stale(stale)
@@ -96,7 +96,8 @@ void FetchCore::requestPage(int page)
     m_job = job;
     m_inFlight = true;
     const quint64 generation = m_generation;
-    connect(job, &BaseJob::finished, this, [this, generation](BaseJob *finished) { pageFinished(finished, generation); });
+    connect(
+        job, &BaseJob::finished, this, [this, generation](BaseJob *finished) { pageFinished(finished, generation); });
     setLoading(true);
     job->start();
 }
@@ -133,8 +134,9 @@ QString FetchCore::errorText(const Metadata &metadata)
     Metadata copy = metadata;
     if (metadata.error() == Metadata::OcsError) {
         const QString message = copy.message();
-        return message.isEmpty() ? QStringLiteral("The server refused the request (status %1)").arg(metadata.statusCode())
-                                 : message;
+        return message.isEmpty()
+            ? QStringLiteral("The server refused the request (status %1)").arg(metadata.statusCode())
+            : message;
     }
     const QString status = metadata.statusString();
     return status.isEmpty() ? QStringLiteral("The request failed") : status;

@@ -45,8 +45,8 @@ public:
         Finish, ///< a job others may share (the category list): let it run, ignore its answer
     };
 
-    FetchCore(QObject *parent, Paging paging, StaleRequest stale, PageRequest request, PageReader reader,
-              Clearer clearer);
+    FetchCore(
+        QObject *parent, Paging paging, StaleRequest stale, PageRequest request, PageReader reader, Clearer clearer);
     ~FetchCore() override;
 
     /// Inputs changed: reset the rows and ask for the first page at the next pass of the event loop.

@@ -30,9 +30,8 @@ void ProviderModel::setManager(ProviderManager *manager)
     if (manager) {
         // The manager keeps no order; sort by name so a view starts out stable.
         m_providers = manager->providers();
-        std::sort(m_providers.begin(), m_providers.end(), [](const Provider &a, const Provider &b) {
-            return a.name().localeAwareCompare(b.name()) < 0;
-        });
+        std::sort(m_providers.begin(), m_providers.end(),
+            [](const Provider &a, const Provider &b) { return a.name().localeAwareCompare(b.name()) < 0; });
     }
     endResetModel();
     if (manager) {

@@ -10,8 +10,7 @@ namespace Calvix
 {
 ContentDetails::ContentDetails(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 QVariant ContentDetails::content() const
 {
@@ -24,24 +23,78 @@ void ContentDetails::setContent(const QVariant &content)
     Q_EMIT contentChanged();
 }
 
-bool ContentDetails::isValid() const { return m_content.isValid(); }
-QString ContentDetails::id() const { return m_content.id(); }
-QString ContentDetails::name() const { return m_content.name(); }
-QString ContentDetails::summary() const { return m_content.summary(); }
-QString ContentDetails::description() const { return m_content.description(); }
-QString ContentDetails::changelog() const { return m_content.changelog(); }
-QString ContentDetails::version() const { return m_content.version(); }
-QString ContentDetails::author() const { return m_content.author(); }
-QString ContentDetails::licenseName() const { return m_content.licenseName(); }
-int ContentDetails::rating() const { return m_content.rating(); }
-int ContentDetails::downloads() const { return m_content.downloads(); }
-int ContentDetails::numberOfComments() const { return m_content.numberOfComments(); }
-QDateTime ContentDetails::created() const { return m_content.created(); }
-QDateTime ContentDetails::updated() const { return m_content.updated(); }
-QStringList ContentDetails::tags() const { return m_content.tags(); }
-QUrl ContentDetails::detailPage() const { return m_content.detailpage(); }
-QList<QUrl> ContentDetails::previews() const { return numberedPictures(m_content, u"previewpic"); }
-QList<QUrl> ContentDetails::smallPreviews() const { return numberedPictures(m_content, u"smallpreviewpic"); }
+bool ContentDetails::isValid() const
+{
+    return m_content.isValid();
+}
+QString ContentDetails::id() const
+{
+    return m_content.id();
+}
+QString ContentDetails::name() const
+{
+    return m_content.name();
+}
+QString ContentDetails::summary() const
+{
+    return m_content.summary();
+}
+QString ContentDetails::description() const
+{
+    return m_content.description();
+}
+QString ContentDetails::changelog() const
+{
+    return m_content.changelog();
+}
+QString ContentDetails::version() const
+{
+    return m_content.version();
+}
+QString ContentDetails::author() const
+{
+    return m_content.author();
+}
+QString ContentDetails::licenseName() const
+{
+    return m_content.licenseName();
+}
+int ContentDetails::rating() const
+{
+    return m_content.rating();
+}
+int ContentDetails::downloads() const
+{
+    return m_content.downloads();
+}
+int ContentDetails::numberOfComments() const
+{
+    return m_content.numberOfComments();
+}
+QDateTime ContentDetails::created() const
+{
+    return m_content.created();
+}
+QDateTime ContentDetails::updated() const
+{
+    return m_content.updated();
+}
+QStringList ContentDetails::tags() const
+{
+    return m_content.tags();
+}
+QUrl ContentDetails::detailPage() const
+{
+    return m_content.detailpage();
+}
+QList<QUrl> ContentDetails::previews() const
+{
+    return numberedPictures(m_content, u"previewpic");
+}
+QList<QUrl> ContentDetails::smallPreviews() const
+{
+    return numberedPictures(m_content, u"smallpreviewpic");
+}
 
 QList<QUrl> ContentDetails::numberedPictures(const Content &content, QStringView prefix)
 {
@@ -70,9 +123,9 @@ QVariantList ContentDetails::files() const
     for (const DownloadDescription &download : downloads) {
         const QString number = QString::number(download.id());
         const QString version = m_content.attribute(u"downloadversion"_qs + number);
-        const QString packageType = download.packageName().isEmpty() ? download.distributionType()
-                                                                     : download.packageName();
-        files.append(QVariantMap{
+        const QString packageType
+            = download.packageName().isEmpty() ? download.distributionType() : download.packageName();
+        files.append(QVariantMap {
             {QStringLiteral("number"), download.id()},
             {QStringLiteral("name"), download.name()},
             {QStringLiteral("link"), QUrl(download.link(), QUrl::TolerantMode)},

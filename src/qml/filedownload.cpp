@@ -12,15 +12,17 @@ namespace Calvix
 FileDownload::FileDownload(QObject *parent)
     : QObject(parent)
     , m_folder(QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)))
-{
-}
+{ }
 
 FileDownload::~FileDownload()
 {
     abort();
 }
 
-QUrl FileDownload::url() const { return m_url; }
+QUrl FileDownload::url() const
+{
+    return m_url;
+}
 void FileDownload::setUrl(const QUrl &url)
 {
     if (m_url != url) {
@@ -29,7 +31,10 @@ void FileDownload::setUrl(const QUrl &url)
     }
 }
 
-QString FileDownload::fileName() const { return m_fileName; }
+QString FileDownload::fileName() const
+{
+    return m_fileName;
+}
 void FileDownload::setFileName(const QString &name)
 {
     if (m_fileName != name) {
@@ -38,7 +43,10 @@ void FileDownload::setFileName(const QString &name)
     }
 }
 
-QUrl FileDownload::folder() const { return m_folder; }
+QUrl FileDownload::folder() const
+{
+    return m_folder;
+}
 void FileDownload::setFolder(const QUrl &folder)
 {
     if (m_folder != folder) {
@@ -47,7 +55,10 @@ void FileDownload::setFolder(const QUrl &folder)
     }
 }
 
-QString FileDownload::expectedMd5() const { return m_expectedMd5; }
+QString FileDownload::expectedMd5() const
+{
+    return m_expectedMd5;
+}
 void FileDownload::setExpectedMd5(const QString &md5)
 {
     if (m_expectedMd5 != md5) {
@@ -56,7 +67,10 @@ void FileDownload::setExpectedMd5(const QString &md5)
     }
 }
 
-FileDownload::State FileDownload::state() const { return m_state; }
+FileDownload::State FileDownload::state() const
+{
+    return m_state;
+}
 double FileDownload::progress() const
 {
     if (m_state == Finished) {
@@ -64,11 +78,26 @@ double FileDownload::progress() const
     }
     return m_total > 0 ? double(m_received) / double(m_total) : 0.0;
 }
-qint64 FileDownload::bytesReceived() const { return m_received; }
-qint64 FileDownload::bytesTotal() const { return m_total; }
-FileDownload::Checksum FileDownload::checksum() const { return m_checksum; }
-QUrl FileDownload::savedFile() const { return m_savedFile; }
-QString FileDownload::errorString() const { return m_error; }
+qint64 FileDownload::bytesReceived() const
+{
+    return m_received;
+}
+qint64 FileDownload::bytesTotal() const
+{
+    return m_total;
+}
+FileDownload::Checksum FileDownload::checksum() const
+{
+    return m_checksum;
+}
+QUrl FileDownload::savedFile() const
+{
+    return m_savedFile;
+}
+QString FileDownload::errorString() const
+{
+    return m_error;
+}
 
 QString FileDownload::safeFileName(const QString &name, const QUrl &url)
 {

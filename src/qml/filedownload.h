@@ -119,7 +119,7 @@ private:
     QNetworkAccessManager *m_network = nullptr;
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<QSaveFile> m_file;
-    QCryptographicHash m_hash{QCryptographicHash::Md5};
+    QCryptographicHash m_hash {QCryptographicHash::Md5};
 };
 
 } // namespace Calvix

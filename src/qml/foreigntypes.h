@@ -10,25 +10,29 @@
 #include <QtQml/qqml.h>
 
 // The library's models under their own names; the library itself does not link Qt QML.
-struct ForeignContentModel {
+struct ForeignContentModel
+{
     Q_GADGET
     QML_FOREIGN(Calvix::ContentModel)
     QML_NAMED_ELEMENT(ContentModel)
 };
 
-struct ForeignCategoryModel {
+struct ForeignCategoryModel
+{
     Q_GADGET
     QML_FOREIGN(Calvix::CategoryModel)
     QML_NAMED_ELEMENT(CategoryModel)
 };
 
-struct ForeignCommentModel {
+struct ForeignCommentModel
+{
     Q_GADGET
     QML_FOREIGN(Calvix::CommentModel)
     QML_NAMED_ELEMENT(CommentModel)
 };
 
-struct ForeignProviderModel {
+struct ForeignProviderModel
+{
     Q_GADGET
     QML_FOREIGN(Calvix::ProviderModel)
     QML_NAMED_ELEMENT(ProviderModel)

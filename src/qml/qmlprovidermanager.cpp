@@ -5,15 +5,17 @@ namespace Calvix
 QmlProviderManager::QmlProviderManager(QObject *parent)
     : QObject(parent)
     , m_providers(new ProviderModel(nullptr, this))
-{
-}
+{ }
 
 QmlProviderManager::~QmlProviderManager()
 {
     m_providers->setManager(nullptr);
 }
 
-QList<QUrl> QmlProviderManager::providerFiles() const { return m_files; }
+QList<QUrl> QmlProviderManager::providerFiles() const
+{
+    return m_files;
+}
 
 void QmlProviderManager::setProviderFiles(const QList<QUrl> &files)
 {
@@ -63,9 +65,18 @@ void QmlProviderManager::setProviderFiles(const QList<QUrl> &files)
     }
 }
 
-ProviderModel *QmlProviderManager::providers() const { return m_providers; }
-bool QmlProviderManager::isReady() const { return m_ready; }
-QString QmlProviderManager::errorString() const { return m_errors.join(u'\n'); }
+ProviderModel *QmlProviderManager::providers() const
+{
+    return m_providers;
+}
+bool QmlProviderManager::isReady() const
+{
+    return m_ready;
+}
+QString QmlProviderManager::errorString() const
+{
+    return m_errors.join(u'\n');
+}
 
 Provider QmlProviderManager::providerAt(int row) const
 {

@@ -36,7 +36,8 @@ inline QByteArray fillItem(QByteArray itemTemplate, int n, const QByteArray &nam
 }
 
 /// How the catalog answers a list call.
-struct Catalog {
+struct Catalog
+{
     int items = 0; ///< items that exist
     bool sendTotal = true; ///< whether the meta carries totalitems
     int reportedTotal = -1; ///< totalitems to send instead of the real count, when not -1
@@ -64,16 +65,16 @@ struct Catalog {
     }
 };
 
-struct ModelFixture {
+struct ModelFixture
+{
     TestServer server;
     Calvix::QtPlatformDependent platform;
     Calvix::Provider provider = provider_at("/ocs/v1/", QStringLiteral("Test"));
 
     Calvix::Provider provider_at(const char *path, const QString &name)
     {
-        return Calvix::Provider(&platform, server.url(QString::fromLatin1(path)), name, QUrl(), QString(),
-                                QString(), QString(), QString(), QString(), QString(), QString(), QString(),
-                                QString(), QString(), QString());
+        return Calvix::Provider(&platform, server.url(QString::fromLatin1(path)), name, QUrl(), QString(), QString(),
+            QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString());
     }
 
     void serve(const Catalog &catalog)
@@ -94,16 +95,14 @@ struct ModelFixture {
 };
 
 /// Waits until the model is idle: no request scheduled or running.
-template<typename Model>
-bool waitIdle(Model &model, int timeoutMs = 10000)
+template <typename Model> bool waitIdle(Model &model, int timeoutMs = 10000)
 {
     return QTest::qWaitFor([&model] { return !model.isLoading(); }, timeoutMs);
 }
 
 /// Asks for pages until the model has no more, checking that a second fetchMore() while one
 /// page is on its way sends nothing. Returns false on a timeout.
-template<typename Model>
-bool fetchAll(Model &model, const TestServer &server)
+template <typename Model> bool fetchAll(Model &model, const TestServer &server)
 {
     for (int guard = 0; guard < 100; ++guard) {
         if (!waitIdle(model)) {

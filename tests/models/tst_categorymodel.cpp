@@ -50,17 +50,15 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("pairs");
         QTest::addColumn<QStringList>("rows");
 
-        QTest::newRow("flat, as today's servers send it") << QStringList{u"1"_s, u"2"_s, u"3"_s}
-                                                          << QStringList{u"1@0"_s, u"2@0"_s, u"3@0"_s};
-        QTest::newRow("children after their parent, in server order")
-            << QStringList{u"11:1"_s, u"1"_s, u"2"_s, u"12:1"_s, u"111:11"_s}
-            << QStringList{u"1@0"_s, u"11@1"_s, u"111@2"_s, u"12@1"_s, u"2@0"_s};
-        QTest::newRow("unknown parent and parent 0 at the top") << QStringList{u"5:99"_s, u"6:0"_s, u"7:6"_s}
-                                                                << QStringList{u"5@0"_s, u"6@0"_s, u"7@1"_s};
-        QTest::newRow("own parent") << QStringList{u"4:4"_s, u"8:4"_s} << QStringList{u"4@0"_s, u"8@1"_s};
-        QTest::newRow("cycle: each once, the first at the top")
-            << QStringList{u"1"_s, u"2:3"_s, u"3:2"_s, u"4:3"_s}
-            << QStringList{u"1@0"_s, u"2@0"_s, u"3@1"_s, u"4@2"_s};
+        QTest::newRow("flat, as today's servers send it")
+            << QStringList {u"1"_s, u"2"_s, u"3"_s} << QStringList {u"1@0"_s, u"2@0"_s, u"3@0"_s};
+        QTest::newRow("children after their parent, in server order") << QStringList {u"11:1"_s, u"1"_s, u"2"_s,
+            u"12:1"_s, u"111:11"_s} << QStringList {u"1@0"_s, u"11@1"_s, u"111@2"_s, u"12@1"_s, u"2@0"_s};
+        QTest::newRow("unknown parent and parent 0 at the top")
+            << QStringList {u"5:99"_s, u"6:0"_s, u"7:6"_s} << QStringList {u"5@0"_s, u"6@0"_s, u"7@1"_s};
+        QTest::newRow("own parent") << QStringList {u"4:4"_s, u"8:4"_s} << QStringList {u"4@0"_s, u"8@1"_s};
+        QTest::newRow("cycle: each once, the first at the top") << QStringList {u"1"_s, u"2:3"_s, u"3:2"_s, u"4:3"_s}
+                                                                << QStringList {u"1@0"_s, u"2@0"_s, u"3@1"_s, u"4@2"_s};
     }
 
     void treeOrder()
@@ -72,7 +70,7 @@ private Q_SLOTS:
 
     void deepChainIsNotRecursive()
     {
-        QStringList pairs{u"0"_s};
+        QStringList pairs {u"0"_s};
         for (int i = 1; i < 20000; ++i) {
             pairs.append(QString::number(i) + u':' + QString::number(i - 1));
         }
@@ -94,10 +92,10 @@ private Q_SLOTS:
         QStringList rows;
         for (int row = 0; row < model.rowCount(); ++row) {
             const QModelIndex index = model.index(row);
-            rows.append(index.data(CategoryModel::IdRole).toString() + u'@'
-                        + index.data(CategoryModel::DepthRole).toString());
+            rows.append(
+                index.data(CategoryModel::IdRole).toString() + u'@' + index.data(CategoryModel::DepthRole).toString());
         }
-        QCOMPARE(rows, (QStringList{u"6@0"_s, u"295@1"_s, u"132@0"_s, u"107@0"_s}));
+        QCOMPARE(rows, (QStringList {u"6@0"_s, u"295@1"_s, u"132@0"_s, u"107@0"_s}));
         const QModelIndex child = model.index(1);
         QCOMPARE(child.data(Qt::DisplayRole).toString(), u"KDE Wallpapers"_s);
         QCOMPARE(child.data(CategoryModel::NameRole).toString(), u"wallpapers-kde"_s);
@@ -105,9 +103,9 @@ private Q_SLOTS:
         QCOMPARE(child.data(CategoryModel::XdgTypeRole).toString(), u"wallpapers"_s);
         QCOMPARE(model.index(0).data(CategoryModel::DisplayNameRole).toString(), u"Artwork & Wallpapers"_s);
         QCOMPARE(model.roleNames().value(CategoryModel::XdgTypeRole), "xdgType");
-        QCOMPARE(model.subtreeIds(0), (QStringList{u"6"_s, u"295"_s}));
-        QCOMPARE(model.subtreeIds(1), QStringList{u"295"_s});
-        QCOMPARE(model.subtreeIds(3), QStringList{u"107"_s});
+        QCOMPARE(model.subtreeIds(0), (QStringList {u"6"_s, u"295"_s}));
+        QCOMPARE(model.subtreeIds(1), QStringList {u"295"_s});
+        QCOMPARE(model.subtreeIds(3), QStringList {u"107"_s});
         QCOMPARE(model.subtreeIds(4), QStringList());
         QCOMPARE(f.server.requestCount(), 1);
     }
@@ -119,7 +117,8 @@ private Q_SLOTS:
         Response slow = Response::ocs(100, "ok", "<category><id>old</id><name>Old</name></category>");
         slow.delayMs = 300;
         f.server.route("/slow/content/categories", slow);
-        f.server.route("/fast/content/categories", Response::ocs(100, "ok", "<category><id>new</id><name>New</name></category>"));
+        f.server.route(
+            "/fast/content/categories", Response::ocs(100, "ok", "<category><id>new</id><name>New</name></category>"));
         CategoryModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
         model.setProvider(f.provider_at("/slow/", u"Slow"_s));

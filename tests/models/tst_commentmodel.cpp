@@ -22,7 +22,7 @@ private Q_SLOTS:
         model.setProvider(f.provider);
         model.setContentId(u"1001"_s);
         QVERIFY(fetchAll(model, f.server));
-        QCOMPARE(f.pagesRequested(), (QList<int>{0, 1, 2}));
+        QCOMPARE(f.pagesRequested(), (QList<int> {0, 1, 2}));
         QCOMPARE(f.server.lastRequest().path, "/ocs/v1/comments/data/1/1001/0");
         QCOMPARE(model.totalItems(), 5);
         QCOMPARE(model.rowCount(), 20);
@@ -30,9 +30,10 @@ private Q_SLOTS:
         QStringList rows;
         for (int row = 0; row < 4; ++row) {
             const QModelIndex index = model.index(row);
-            rows.append(index.data(CommentModel::IdRole).toString() + u'@' + index.data(CommentModel::DepthRole).toString());
+            rows.append(
+                index.data(CommentModel::IdRole).toString() + u'@' + index.data(CommentModel::DepthRole).toString());
         }
-        QCOMPARE(rows, (QStringList{u"1@0"_s, u"1.1@1"_s, u"1.1.1@2"_s, u"1.2@1"_s}));
+        QCOMPARE(rows, (QStringList {u"1@0"_s, u"1.1@1"_s, u"1.1.1@2"_s, u"1.2@1"_s}));
         QCOMPARE(model.index(4).data(CommentModel::IdRole).toString(), u"2"_s);
 
         const QModelIndex top = model.index(0);

@@ -30,7 +30,8 @@ private Q_SLOTS:
     {
         f = std::make_unique<ModelFixture>();
         model = std::make_unique<ContentModel>();
-        tester = std::make_unique<QAbstractItemModelTester>(model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
 
     void cleanup()
@@ -49,15 +50,15 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("pages");
         QTest::addColumn<int>("totalItems");
 
-        QTest::newRow("total known, last page short") << 45 << true << -1 << 20 << QList<int>{0, 1, 2} << 45;
-        QTest::newRow("total known, exact pages") << 40 << true << -1 << 20 << QList<int>{0, 1} << 40;
-        QTest::newRow("no total, last page short") << 45 << false << -1 << 20 << QList<int>{0, 1, 2} << -1;
-        QTest::newRow("no total, exact pages: an empty page ends it") << 40 << false << -1 << 20
-                                                                       << QList<int>{0, 1, 2} << -1;
+        QTest::newRow("total known, last page short") << 45 << true << -1 << 20 << QList<int> {0, 1, 2} << 45;
+        QTest::newRow("total known, exact pages") << 40 << true << -1 << 20 << QList<int> {0, 1} << 40;
+        QTest::newRow("no total, last page short") << 45 << false << -1 << 20 << QList<int> {0, 1, 2} << -1;
+        QTest::newRow("no total, exact pages: an empty page ends it")
+            << 40 << false << -1 << 20 << QList<int> {0, 1, 2} << -1;
         QTest::newRow("total larger than the items: an empty page ends it")
-            << 30 << true << 100 << 20 << QList<int>{0, 1, 2} << 100;
-        QTest::newRow("empty catalog") << 0 << true << -1 << 20 << QList<int>{0} << 0;
-        QTest::newRow("one item per page") << 3 << true << -1 << 1 << QList<int>{0, 1, 2} << 3;
+            << 30 << true << 100 << 20 << QList<int> {0, 1, 2} << 100;
+        QTest::newRow("empty catalog") << 0 << true << -1 << 20 << QList<int> {0} << 0;
+        QTest::newRow("one item per page") << 3 << true << -1 << 1 << QList<int> {0, 1, 2} << 3;
     }
 
     void pagingToTheEnd()
@@ -66,7 +67,7 @@ private Q_SLOTS:
         QFETCH(bool, sendTotal);
         QFETCH(int, reportedTotal);
         QFETCH(int, pageSize);
-        Catalog catalog{items, sendTotal, reportedTotal, itemTemplate};
+        Catalog catalog {items, sendTotal, reportedTotal, itemTemplate};
         f->serve(catalog);
 
         model->setPageSize(pageSize);
@@ -115,9 +116,9 @@ private Q_SLOTS:
     // the new request is the only one the model waits for.
     void resetWhilePageInFlight()
     {
-        Catalog slow{30, true, -1, itemTemplate, "Old "};
+        Catalog slow {30, true, -1, itemTemplate, "Old "};
         slow.delayMs = 400;
-        Catalog fast{3, true, -1, itemTemplate, "New "};
+        Catalog fast {3, true, -1, itemTemplate, "New "};
         f->server.setHandler([slow, fast](const Request &request) {
             return request.queryItems().queryItemValue(u"search"_s) == u"new"_s ? fast.answer(request)
                                                                                 : slow.answer(request);
@@ -143,10 +144,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("failingPage");
 
         QTest::newRow("HTTP 500, first page") << Response::withStatus(500, "oops") << QString() << 0;
-        QTest::newRow("OCS failure with a message") << Response::ocs(200, "failed", {}, "Search is offline")
-                                                    << u"Search is offline"_s << 0;
-        QTest::newRow("connection reset, second page") << Response::withFault(Response::Fault::ResetBeforeHeaders)
-                                                       << QString() << 1;
+        QTest::newRow("OCS failure with a message")
+            << Response::ocs(200, "failed", {}, "Search is offline") << u"Search is offline"_s << 0;
+        QTest::newRow("connection reset, second page")
+            << Response::withFault(Response::Fault::ResetBeforeHeaders) << QString() << 1;
     }
 
     void errorThenReload()
@@ -154,7 +155,7 @@ private Q_SLOTS:
         QFETCH(Response, failure);
         QFETCH(QString, error);
         QFETCH(int, failingPage);
-        const Catalog catalog{30, true, -1, itemTemplate};
+        const Catalog catalog {30, true, -1, itemTemplate};
         bool failing = true;
         f->server.setHandler([&](const Request &request) {
             const int page = request.queryItems().queryItemValue(u"page"_s).toInt();
@@ -192,9 +193,8 @@ private Q_SLOTS:
     {
         QByteArray data = fillItem(itemTemplate, 7, "A very long name that goes on and on, as some store items do ")
             + fillItem(modelFixture("content-nopreview.xml"), 8);
-        f->server.setHandler([data](const Request &) {
-            return Response::ocs(100, "ok", data, {}, "<totalitems>2</totalitems>");
-        });
+        f->server.setHandler(
+            [data](const Request &) { return Response::ocs(100, "ok", data, {}, "<totalitems>2</totalitems>"); });
         model->setProvider(f->provider);
         QVERIFY(waitIdle(*model));
         QCOMPARE(model->rowCount(), 2);
@@ -203,14 +203,16 @@ private Q_SLOTS:
         QCOMPARE(first.data(ContentModel::IdRole).toString(), u"7"_s);
         QVERIFY(first.data(Qt::DisplayRole).toString().startsWith(u"A very long name"_s));
         QCOMPARE(first.data(ContentModel::NameRole), first.data(Qt::DisplayRole));
-        QCOMPARE(first.data(ContentModel::SummaryRole).toString(), u"Summary of <b>A very long name that goes on and on, as some store items do 7</b> & more"_s);
+        QCOMPARE(first.data(ContentModel::SummaryRole).toString(),
+            u"Summary of <b>A very long name that goes on and on, as some store items do 7</b> & more"_s);
         QCOMPARE(first.data(ContentModel::RatingRole).toInt(), 7);
         QCOMPARE(first.data(ContentModel::DownloadsRole).toInt(), 70);
         QCOMPARE(first.data(ContentModel::UpdatedRole).toDateTime().date(), QDate(2024, 2, 18));
         QCOMPARE(first.data(ContentModel::AuthorRole).toString(), u"painter7"_s);
         // The first preview is the lowest number that has a picture: 2, not 10 nor the empty 3.
         QCOMPARE(first.data(ContentModel::PreviewUrlRole).toUrl(), QUrl(u"https://images.example.org/7/2.png"_s));
-        QCOMPARE(first.data(ContentModel::SmallPreviewUrlRole).toUrl(), QUrl(u"https://images.example.org/7/2-small.png"_s));
+        QCOMPARE(
+            first.data(ContentModel::SmallPreviewUrlRole).toUrl(), QUrl(u"https://images.example.org/7/2-small.png"_s));
         QCOMPARE(first.data(ContentModel::ContentRole).value<Content>().id(), u"7"_s);
 
         const QModelIndex second = model->index(1);

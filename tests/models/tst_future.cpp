@@ -15,8 +15,7 @@ class TestFuture : public QObject
 {
     Q_OBJECT
 
-    template<typename T>
-    static bool waitFor(const QFuture<T> &future)
+    template <typename T> static bool waitFor(const QFuture<T> &future)
     {
         return QTest::qWaitFor([&future] { return future.isFinished(); }, 10000);
     }
@@ -26,19 +25,20 @@ private Q_SLOTS:
     {
         ModelFixture f;
         f.server.route("/ocs/v1/content/categories",
-                       Response::ocs(100, "ok", "<category><id>1</id><name>Wallpapers</name></category>"
-                                                "<category><id>2</id><name>Icons</name></category>"));
+            Response::ocs(100, "ok",
+                "<category><id>1</id><name>Wallpapers</name></category>"
+                "<category><id>2</id><name>Icons</name></category>"));
         QStringList names;
-        QFuture<int> chained = toFuture(f.provider.requestCategories())
-                                   .then(this, [&names](const JobResult<QList<Category>> &result) {
-                                       for (const Category &category : result.value) {
-                                           names.append(category.name());
-                                       }
-                                       return int(result.value.size());
-                                   });
+        QFuture<int> chained
+            = toFuture(f.provider.requestCategories()).then(this, [&names](const JobResult<QList<Category>> &result) {
+                  for (const Category &category : result.value) {
+                      names.append(category.name());
+                  }
+                  return int(result.value.size());
+              });
         QVERIFY(waitFor(chained));
         QCOMPARE(chained.result(), 2);
-        QCOMPARE(names, (QStringList{u"Wallpapers"_s, u"Icons"_s}));
+        QCOMPARE(names, (QStringList {u"Wallpapers"_s, u"Icons"_s}));
     }
 
     void outcomes_data()

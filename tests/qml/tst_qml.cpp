@@ -49,14 +49,14 @@ public Q_SLOTS:
         m_server->setHandler([=](const Request &request) {
             if (request.path == "/ocs/providers.xml") {
                 return Response::ok("<providers><provider><id>test</id><location>" + base
-                                    + "</location><name>Loopback Store</name><services><content ocsversion=\"1.6\"/>"
-                                      "<comment ocsversion=\"1.6\"/></services></provider></providers>");
+                    + "</location><name>Loopback Store</name><services><content ocsversion=\"1.6\"/>"
+                      "<comment ocsversion=\"1.6\"/></services></provider></providers>");
             }
             if (request.path == "/ocs/v1/content/categories") {
                 return Response::ocs(100, "ok",
-                                     "<category><id>1</id><name>art</name><display_name>Artwork</display_name></category>"
-                                     "<category><id>2</id><name>walls</name><display_name>Wallpapers</display_name>"
-                                     "<parent_id>1</parent_id><xdg_type>wallpapers</xdg_type></category>");
+                    "<category><id>1</id><name>art</name><display_name>Artwork</display_name></category>"
+                    "<category><id>2</id><name>walls</name><display_name>Wallpapers</display_name>"
+                    "<parent_id>1</parent_id><xdg_type>wallpapers</xdg_type></category>");
             }
             if (request.path == "/ocs/v1/content/data") {
                 const int page = request.queryItems().queryItemValue(QStringLiteral("page")).toInt();
@@ -68,7 +68,8 @@ public Q_SLOTS:
                 return Response::ocs(100, "ok", data, {}, "<totalitems>5</totalitems>");
             }
             if (request.path.startsWith("/ocs/v1/comments/data/1/")) {
-                return Response::ocs(100, "ok", QByteArray(thread).replace("{id}", "1"), {}, "<totalitems>1</totalitems>");
+                return Response::ocs(
+                    100, "ok", QByteArray(thread).replace("{id}", "1"), {}, "<totalitems>1</totalitems>");
             }
             if (request.path == "/files/pack.tar.gz") {
                 return Response::ok(file, "application/gzip");
@@ -79,9 +80,12 @@ public Q_SLOTS:
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        engine->rootContext()->setContextProperty(QStringLiteral("providerFile"), m_server->url(QStringLiteral("/ocs/providers.xml")));
-        engine->rootContext()->setContextProperty(QStringLiteral("missingFile"), m_server->url(QStringLiteral("/nothing.xml")));
-        engine->rootContext()->setContextProperty(QStringLiteral("downloadFolder"), QUrl::fromLocalFile(m_folder.path()));
+        engine->rootContext()->setContextProperty(
+            QStringLiteral("providerFile"), m_server->url(QStringLiteral("/ocs/providers.xml")));
+        engine->rootContext()->setContextProperty(
+            QStringLiteral("missingFile"), m_server->url(QStringLiteral("/nothing.xml")));
+        engine->rootContext()->setContextProperty(
+            QStringLiteral("downloadFolder"), QUrl::fromLocalFile(m_folder.path()));
         engine->rootContext()->setContextProperty(QStringLiteral("fileSize"), int(m_file.size()));
     }
 

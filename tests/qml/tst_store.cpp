@@ -56,9 +56,10 @@ private Q_SLOTS:
         m_server.setStandardErrorFile(QProcess::nullDevice());
         m_server.start(QStringLiteral(CALVIX_DEMO_SERVER_BINARY), {QStringLiteral("--port"), QStringLiteral("0")});
         QVERIFY(m_server.waitForStarted(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(m_server.canReadLine() && m_server.bytesAvailable() > 0 && [this] {
-            return QByteArray(m_server.peek(4096)).count('\n') >= 2;
-        }(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_server.canReadLine() && m_server.bytesAvailable() > 0 &&
+                [this] { return QByteArray(m_server.peek(4096)).count('\n') >= 2; }(),
+            10000);
         m_base = QUrl(QString::fromUtf8(m_server.readLine().trimmed()));
         m_providers = QUrl(QString::fromUtf8(m_server.readLine().trimmed()));
         QVERIFY(m_base.isValid());
@@ -76,7 +77,8 @@ private Q_SLOTS:
     {
         QQmlApplicationEngine engine;
         engine.addImportPath(QStringLiteral(CALVIX_QML_IMPORT_DIR));
-        engine.setInitialProperties({{QStringLiteral("providerFiles"), QVariant::fromValue(QList<QUrl>{m_providers})}});
+        engine.setInitialProperties(
+            {{QStringLiteral("providerFiles"), QVariant::fromValue(QList<QUrl> {m_providers})}});
         engine.load(QUrl::fromLocalFile(QStringLiteral(CALVIX_STORE_QML_DIR "/Main.qml")));
         QCOMPARE(engine.rootObjects().size(), 1);
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
