@@ -74,12 +74,14 @@ bool FetchCore::setPageSize(int size)
 
 void FetchCore::resetNow()
 {
-    m_clearer();
+    // The paging state goes first: views call canFetchMore() and fetchMore() from the reset's
+    // own signals, which must not ask for a page of the old rows.
     m_pagesLoaded = 0;
     m_itemsReceived = 0;
     m_lastPageFull = false;
     m_exhausted = false;
     m_failed = false;
+    m_clearer();
     setTotalItems(-1);
     setErrorString({});
     requestPage(0);

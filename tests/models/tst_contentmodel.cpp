@@ -137,6 +137,24 @@ private Q_SLOTS:
         QCOMPARE(f->server.requestCount(), 2);
     }
 
+    // Views ask for more from inside the reset's own signals; that must not fetch the old query's
+    // next page.
+    void fetchMoreDuringReset()
+    {
+        f->serve({5, true, -1, itemTemplate});
+        model->setPageSize(2);
+        model->setProvider(f->provider);
+        QVERIFY(waitIdle(*model));
+        QVERIFY(model->canFetchMore({}));
+        connect(model.get(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { model->fetchMore({}); });
+        connect(model.get(), &QAbstractItemModel::modelReset, this, [this] { model->fetchMore({}); });
+        model->setSearch(u"other"_s);
+        QVERIFY(waitIdle(*model));
+        QTest::qWait(20);
+        QCOMPARE(f->pagesRequested(), (QList<int>{0, 0}));
+        QCOMPARE(model->rowCount(), 2);
+    }
+
     void errorThenReload_data()
     {
         QTest::addColumn<Response>("failure");

@@ -80,6 +80,7 @@ TestCase {
 
     function test_3_details() {
         contents.provider = loadProvider()
+        tryCompare(contents, "loading", false)
         tryCompare(list, "count", 5)
         details.content = contents.data(contents.index(1, 0), ContentModel.ContentRole)
         verify(details.valid)
@@ -110,6 +111,7 @@ TestCase {
 
     function test_5_download() {
         contents.provider = loadProvider()
+        tryCompare(contents, "loading", false)
         tryCompare(list, "count", 5)
         details.content = contents.data(contents.index(0, 0), ContentModel.ContentRole)
         const file = details.files[0]
