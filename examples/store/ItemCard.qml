@@ -12,19 +12,20 @@ ItemDelegate {
     required property int downloads
     required property url previewUrl
     required property var content
+    // Whether the grid holding the card has the keyboard.
+    property bool viewFocused: false
     signal activated()
 
     padding: 0
-    highlighted: GridView.isCurrentItem
     Accessible.name: name
-    onClicked: { GridView.view.currentIndex = index; card.activated() }
+    onClicked: card.activated()
 
     background: Rectangle {
         radius: 10
         color: "white"
         // The current card stands out, more so while the grid has the keyboard.
         border.width: card.highlighted ? 2 : 1
-        border.color: card.highlighted ? (card.GridView.view.activeFocus ? "#1a73e8" : "#8ab4f8")
+        border.color: card.highlighted ? (card.viewFocused ? "#1a73e8" : "#8ab4f8")
                                        : card.hovered ? "#b9bec7" : "#e1e4e8"
     }
 

@@ -165,6 +165,7 @@ ApplicationWindow {
 
         StackView {
             id: stack
+            objectName: "stack"
             SplitView.fillWidth: true
             initialItem: gridPage
             onDepthChanged: if (depth === 1) grid.forceActiveFocus()
@@ -216,7 +217,9 @@ ApplicationWindow {
                     downloads: cell.model.downloads
                     previewUrl: cell.model.previewUrl
                     content: cell.model.content
-                    onActivated: window.openItem(cell.index)
+                    highlighted: cell.GridView.isCurrentItem
+                    viewFocused: grid.activeFocus
+                    onActivated: { grid.currentIndex = cell.index; window.openItem(cell.index) }
                 }
             }
         }

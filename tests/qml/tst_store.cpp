@@ -117,6 +117,22 @@ private Q_SLOTS:
         QStringList expected = m_catalogNames;
         expected.sort();
         QCOMPARE(names, expected);
+
+        // Keyboard: arrows move through the grid, Enter opens the item's page, Esc goes back.
+        auto *stack = window->findChild<QQuickItem *>(QStringLiteral("stack"));
+        QVERIFY(stack);
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QMetaObject::invokeMethod(grid, "positionViewAtBeginning");
+        grid->setProperty("currentIndex", 0);
+        grid->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Right);
+        QCOMPARE(grid->property("currentIndex").toInt(), 1);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE(stack->property("depth").toInt(), 2);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_COMPARE(stack->property("depth").toInt(), 1);
+        QTRY_VERIFY(grid->hasActiveFocus());
     }
 };
 
