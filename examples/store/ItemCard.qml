@@ -1,0 +1,99 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// One item of the grid: its preview (or a placeholder), name, rating and downloads.
+ItemDelegate {
+    id: card
+    required property int index
+    required property string name
+    required property string summary
+    required property int rating
+    required property int downloads
+    required property url previewUrl
+    required property var content
+    // Whether the grid holding the card has the keyboard.
+    property bool viewFocused: false
+    signal activated()
+
+    padding: 0
+    Accessible.name: name
+    onClicked: card.activated()
+
+    background: Rectangle {
+        radius: 10
+        color: "white"
+        // The current card stands out, more so while the grid has the keyboard.
+        border.width: card.highlighted ? 2 : 1
+        border.color: card.highlighted ? (card.viewFocused ? "#1a73e8" : "#8ab4f8")
+                                       : card.hovered ? "#b9bec7" : "#e1e4e8"
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 6
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: width * 0.62
+            Layout.margins: 8
+            Layout.bottomMargin: 0
+            radius: 6
+            clip: true
+            color: "#eceff3"
+
+            Image {
+                id: preview
+                anchors.fill: parent
+                source: card.previewUrl
+                asynchronous: true
+                fillMode: Image.PreserveAspectCrop
+                smooth: true
+                mipmap: true
+                visible: status === Image.Ready
+            }
+            // No picture, or one that did not load: the initial on a quiet background.
+            Label {
+                anchors.centerIn: parent
+                visible: preview.status !== Image.Ready
+                text: preview.status === Image.Loading ? "" : card.name.charAt(0).toUpperCase()
+                font.pixelSize: 40
+                font.bold: true
+                color: "#a6adb8"
+            }
+            BusyIndicator {
+                anchors.centerIn: parent
+                running: preview.status === Image.Loading
+                visible: running
+            }
+        }
+
+        Label {
+            Layout.fillWidth: true
+            Layout.leftMargin: 10
+            Layout.rightMargin: 10
+            text: card.name
+            font.pixelSize: 14
+            font.bold: true
+            elide: Text.ElideRight
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            Layout.preferredHeight: 2 * fontMetrics.height
+            verticalAlignment: Text.AlignTop
+            FontMetrics { id: fontMetrics; font.pixelSize: 14; font.bold: true }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 10
+            Layout.rightMargin: 10
+            Layout.bottomMargin: 10
+            RatingStars { rating: card.rating }
+            Item { Layout.fillWidth: true }
+            Label {
+                text: qsTr("%1 downloads").arg(Number(card.downloads).toLocaleString(Qt.locale(), "f", 0))
+                font.pixelSize: 12
+                color: "#5f6368"
+            }
+        }
+    }
+}
