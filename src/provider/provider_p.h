@@ -100,7 +100,11 @@ inline QUrl withQuery(QUrl url, const QList<QPair<QString, QString>> &items)
 {
     QUrlQuery query(url);
     for (const auto &item : items) {
-        query.addQueryItem(item.first, item.second);
+        // QUrlQuery takes '%' as the start of an escape and leaves '+' as it is, which servers
+        // decode as a space: both go out escaped, so "C++" or "100%" arrive as typed.
+        QString value = item.second;
+        value.replace(QLatin1Char('%'), QLatin1String("%25")).replace(QLatin1Char('+'), QLatin1String("%2B"));
+        query.addQueryItem(item.first, value);
     }
     url.setQuery(query);
     return url;

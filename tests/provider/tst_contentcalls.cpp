@@ -156,6 +156,29 @@ private Q_SLOTS:
                                QByteArrayLiteral("multipart/form-data; boundary=----------"));
     }
 
+    // Servers decode a query as a form: '+' is a space there, so a literal '+' must go out escaped.
+    void queryTextArrivesAsTyped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plus signs") << QStringLiteral("C++ a+b");
+        QTest::newRow("percent signs") << QStringLiteral("100% %2B");
+        QTest::newRow("form delimiters") << QStringLiteral("a&b=c#d");
+        QTest::newRow("non-ASCII") << QStringLiteral("Grüße 東京");
+    }
+    void queryTextArrivesAsTyped()
+    {
+        QFETCH(QString, text);
+        CallFixture fixture;
+        QVERIFY(fixture.run(fixture.provider.searchContents({}, text, Provider::ByNewest, 0, 10)));
+        QString received;
+        for (const QByteArray &pair : fixture.server.lastRequest().query.split('&')) {
+            if (pair.startsWith("search=")) {
+                received = QString::fromUtf8(QByteArray::fromPercentEncoding(pair.mid(7).replace('+', ' ')));
+            }
+        }
+        QCOMPARE(received, text);
+    }
+
     void invalidProviderGivesNullEverywhere_data() { calls_data(); }
     void invalidProviderGivesNullEverywhere()
     {
