@@ -29,6 +29,21 @@ bool reachesAnElement(const QByteArray &xmlData)
     return false;
 }
 
+// Calls append their paths to the base URL as text, so it must end in a slash:
+// "http://api.example.org" + "config" would otherwise ask for "/config" of the wrong folder.
+QUrl withTrailingSlash(QUrl url)
+{
+    if (url.isValid() && !url.path().endsWith(QLatin1Char('/'))) {
+        url.setPath(url.path() + QLatin1Char('/'));
+    }
+    return url;
+}
+
+QUrl locationUrl(const QString &text)
+{
+    return text.isEmpty() ? QUrl() : withTrailingSlash(Text::toUrl(text));
+}
+
 // One "provider" element of a provider file.
 struct ProviderEntry {
     QUrl baseUrl;
@@ -47,7 +62,7 @@ void serviceVersion(Reading::Cursor<ProviderEntry> &cursor)
 
 using namespace Reading;
 const ChildRule<ProviderEntry> providerChildren[] = {
-    {u"location", text<&ProviderEntry::baseUrl, &Text::toUrl>},
+    {u"location", text<&ProviderEntry::baseUrl, &locationUrl>},
     {u"name", text<&ProviderEntry::name>},
     {u"icon", text<&ProviderEntry::icon, &Text::toUrl>},
     {u"register", text<&ProviderEntry::registerUrl>},
@@ -220,7 +235,9 @@ QList<Provider> ProviderManager::providers() const
 
 Provider ProviderManager::providerByUrl(const QUrl &url) const
 {
-    return d->providers.value(url);
+    // Found under either form of the base URL, with or without its final slash.
+    const auto found = d->providers.constFind(url);
+    return found != d->providers.cend() ? *found : d->providers.value(withTrailingSlash(url));
 }
 
 Provider ProviderManager::providerFor(const QUrl &url) const

@@ -161,6 +161,31 @@ private Q_SLOTS:
         QCOMPARE(loaded.count(), 0);
     }
 
+    // Many provider files give the location without its final slash; calls append their paths to it.
+    void locationWithoutTrailingSlash_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::newRow("without slash") << QStringLiteral("/ocs/v1");
+        QTest::newRow("with slash") << QStringLiteral("/ocs/v1/");
+    }
+    void locationWithoutTrailingSlash()
+    {
+        QFETCH(QString, location);
+        TestServer server;
+        server.setHandler([](const CalvixTest::Request &) { return Response::ocs(100, "ok"); });
+        ProviderManager manager(ProviderManager::DisablePlugins);
+        manager.addProviderFromXml(providerXml(server.url(location).toString()));
+        const QUrl withSlash = server.url(QStringLiteral("/ocs/v1/"));
+        const QUrl withoutSlash = server.url(QStringLiteral("/ocs/v1"));
+        Provider provider = manager.providerByUrl(withoutSlash);
+        QCOMPARE(provider.baseUrl(), withSlash);
+        QCOMPARE(manager.providerByUrl(withSlash).baseUrl(), withSlash);
+        QPointer<BaseJob> job = provider.requestConfig();
+        job->start();
+        QTRY_VERIFY(job.isNull());
+        QCOMPARE(server.lastRequest().path, QByteArray("/ocs/v1/config"));
+    }
+
     void challengesAreAnsweredFromStoredCredentials()
     {
         TestServer server;
