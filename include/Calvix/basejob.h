@@ -43,6 +43,12 @@ public:
     /// Copy of the outcome; meaningful from the finished() handler on.
     Metadata metadata() const;
     bool isAborted() const;
+    /**
+     * Whether the reply was answered from the disk cache (ProviderManager::setCacheDirectory()):
+     * a fresh entry, an entry the server confirmed with 304 Not Modified, or any entry in the
+     * PreferCache and CacheOnly modes. False for replies from the network and before finished().
+     */
+    bool isFromCache() const;
 
 Q_SIGNALS:
     void finished(Calvix::BaseJob *job);
@@ -71,6 +77,8 @@ private Q_SLOTS:
 private:
     void finish();
     void followRedirect(QNetworkReply *reply, const QUrl &target);
+    void watch(QNetworkReply *reply);
+    QString failureText(QNetworkReply *reply) const;
     std::unique_ptr<BaseJobPrivate> const d;
 };
 

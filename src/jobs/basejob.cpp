@@ -2,7 +2,9 @@
 #include "calvixdebug_p.h"
 #include "platformdependentv3.h"
 
+#include <QAbstractNetworkCache>
 #include <QAuthenticator>
+#include <QElapsedTimer>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -44,6 +46,15 @@ QString errorText(const QNetworkReply *reply)
     return text;
 }
 
+// "300 ms", "30 s", "1.5 s"
+QString durationText(qint64 ms)
+{
+    if (ms < 1000) {
+        return QStringLiteral("%1 ms").arg(ms);
+    }
+    return QStringLiteral("%1 s").arg(QString::number(double(ms) / 1000.0, 'g', 4));
+}
+
 // Only code 100 is plain success; servers also send 101..199 with "ok" for success variants.
 bool isOcsSuccess(int code, const QString &status)
 {
@@ -65,7 +76,9 @@ public:
     bool started = false;
     bool requested = false;
     bool done = false;
+    bool fromCache = false;
     int redirects = 0;
+    QElapsedTimer idle; // since the last byte went either way, as the transfer timeout counts
 };
 
 BaseJob::BaseJob(PlatformDependent *internals)
@@ -94,6 +107,11 @@ void BaseJob::setMetadata(const Metadata &data) const
 bool BaseJob::isAborted() const
 {
     return d->aborted;
+}
+
+bool BaseJob::isFromCache() const
+{
+    return d->fromCache;
 }
 
 PlatformDependent *BaseJob::internals()
@@ -132,7 +150,7 @@ void BaseJob::doWork()
         return;
     }
     qCDebug(CALVIX_LOG) << "executing" << operationName(reply->operation()) << "request for" << loggableUrl(reply->url());
-    connect(reply, &QNetworkReply::finished, this, &BaseJob::dataFinished);
+    watch(reply);
     if (QNetworkAccessManager *manager = reply->manager()) {
         connect(manager, &QNetworkAccessManager::authenticationRequired, this, &BaseJob::authenticationRequired,
                 Qt::UniqueConnection);
@@ -151,6 +169,7 @@ void BaseJob::dataFinished()
     const QNetworkReply::NetworkError error = reply->error();
     const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     bool failed = error != QNetworkReply::NoError && error != QNetworkReply::OperationCanceledError;
+    d->fromCache = reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool();
     QString unfollowedRedirect; // the reply itself reports no error for a redirect
 
     if (error == QNetworkReply::NoError && isFollowedRedirect(httpStatus)) {
@@ -176,16 +195,16 @@ void BaseJob::dataFinished()
     if (failed) {
         d->metadata.setError(Metadata::NetworkError);
         d->metadata.setStatusCode(httpStatus);
-        d->metadata.setStatusString(unfollowedRedirect.isNull() ? errorText(reply) : unfollowedRedirect);
+        d->metadata.setStatusString(unfollowedRedirect.isNull() ? failureText(reply) : unfollowedRedirect);
         d->metadata.setHeaders(reply->rawHeaderPairs());
     } else if (error == QNetworkReply::OperationCanceledError) {
         if (d->aborted) {
             d->metadata.setError(Metadata::NoError);
         } else {
-            // Cancelled by someone else, e.g. for want of credentials: that is a failure.
+            // Cancelled by someone else, e.g. for want of credentials or by the transfer timeout.
             d->metadata.setError(Metadata::NetworkError);
             d->metadata.setStatusCode(httpStatus);
-            d->metadata.setStatusString(errorText(reply));
+            d->metadata.setStatusString(failureText(reply));
         }
     } else {
         QByteArray body = reply->readAll();
@@ -195,6 +214,10 @@ void BaseJob::dataFinished()
         parse(QString::fromUtf8(body));
         const bool success = isOcsSuccess(d->metadata.statusCode(), d->metadata.statusString());
         d->metadata.setError(success ? Metadata::NoError : Metadata::OcsError);
+        // An OCS failure ("too many requests" among them) must not be answered from the cache.
+        if (QNetworkAccessManager *manager = reply->manager(); !success && manager && manager->cache()) {
+            manager->cache()->remove(reply->url());
+        }
     }
     finish();
 }
@@ -212,7 +235,36 @@ void BaseJob::followRedirect(QNetworkReply *reply, const QUrl &target)
     reply->deleteLater();
     QNetworkReply *next = d->internals->get(request);
     d->reply = next;
-    connect(next, &QNetworkReply::finished, this, &BaseJob::dataFinished);
+    watch(next);
+}
+
+void BaseJob::watch(QNetworkReply *reply)
+{
+    connect(reply, &QNetworkReply::finished, this, &BaseJob::dataFinished);
+    d->idle.start();
+    if (reply->request().transferTimeout() > 0) {
+        const auto progress = [this] { d->idle.start(); };
+        connect(reply, &QNetworkReply::downloadProgress, this, progress);
+        connect(reply, &QNetworkReply::uploadProgress, this, progress);
+    }
+}
+
+QString BaseJob::failureText(QNetworkReply *reply) const
+{
+    const QNetworkRequest request = reply->request();
+    const QNetworkReply::NetworkError error = reply->error();
+    const int timeout = request.transferTimeout();
+    // Qt aborts a reply whose transfer timeout expired; the timer may fire a little early.
+    if (timeout > 0 && !d->aborted
+        && (error == QNetworkReply::TimeoutError
+            || (error == QNetworkReply::OperationCanceledError && d->idle.elapsed() >= timeout * 9 / 10))) {
+        return QStringLiteral("%1 timed out after %2 without data").arg(loggableUrl(reply->url()), durationText(timeout));
+    }
+    if (error == QNetworkReply::ContentNotFoundError && reply->operation() == QNetworkAccessManager::GetOperation
+        && request.attribute(QNetworkRequest::CacheLoadControlAttribute).toInt() == QNetworkRequest::AlwaysCache) {
+        return QStringLiteral("%1 is not in the cache").arg(loggableUrl(reply->url()));
+    }
+    return errorText(reply);
 }
 
 void BaseJob::finish()

@@ -5,6 +5,7 @@
 #include "platformdependent.h"
 #include "postjob.h"
 #include "provider_p.h"
+#include "requestpolicy_p.h"
 
 #include <QCoreApplication>
 
@@ -176,7 +177,20 @@ QNetworkRequest Provider::createRequest(const QUrl &url)
         request.setAttribute(UserAttribute, d->credentialUser);
         request.setAttribute(PasswordAttribute, d->credentialPassword);
     }
+    return d->withPolicy(std::move(request));
+}
+
+QNetworkRequest ProviderPrivate::withPolicy(QNetworkRequest request) const
+{
+    if (policy) {
+        policy->apply(request);
+    }
     return request;
+}
+
+void ProviderPrivate::setPolicy(Provider &provider, std::shared_ptr<const RequestPolicy> policy)
+{
+    provider.d->policy = std::move(policy);
 }
 
 ItemJob<Config> *Provider::requestConfig()

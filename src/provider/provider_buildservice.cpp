@@ -111,7 +111,7 @@ PostJob *Provider::uploadTarballToBuildService(const QString &projectId, const Q
     }
     PostFileData body(createUrl(QStringLiteral("buildservice/project/uploadsource/") + projectId));
     body.addFile(fileName, payload, QStringLiteral("application/octet-stream"), QStringLiteral("source"));
-    return new PostJob(d->internals, body.request(), body.data());
+    return new PostJob(d->internals, d->withPolicy(body.request()), body.data());
 }
 
 ListJob<BuildService> *Provider::requestBuildServices()

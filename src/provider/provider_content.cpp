@@ -44,9 +44,9 @@ QString joinIds(const QList<T> &items, Id id, QChar separator)
     return ids.join(separator);
 }
 
-PostJob *multipartJob(PlatformDependent *platform, PostFileData &body)
+PostJob *multipartJob(const ProviderPrivate &provider, PostFileData &body)
 {
-    return new PostJob(platform, body.request(), body.data());
+    return new PostJob(provider.internals, provider.withPolicy(body.request()), body.data());
 }
 } // namespace
 
@@ -167,7 +167,7 @@ PostJob *Provider::deleteContent(const QString &contentId)
     }
     PostFileData body(createUrl(QStringLiteral("content/delete/") + contentId));
     body.addArgument(QStringLiteral("contentid"), contentId);
-    return multipartJob(d->internals, body);
+    return multipartJob(*d, body);
 }
 
 PostJob *Provider::setDownloadFile(const QString &contentId, const QString &fileName, const QByteArray &payload)
@@ -178,7 +178,7 @@ PostJob *Provider::setDownloadFile(const QString &contentId, const QString &file
     PostFileData body(createUrl(QStringLiteral("content/uploaddownload/") + contentId));
     body.addArgument(QStringLiteral("contentid"), contentId);
     body.addFile(fileName, payload, QStringLiteral("application/octet-stream"), QStringLiteral("localfile"));
-    return multipartJob(d->internals, body);
+    return multipartJob(*d, body);
 }
 
 PostJob *Provider::deleteDownloadFile(const QString &contentId)
@@ -188,7 +188,7 @@ PostJob *Provider::deleteDownloadFile(const QString &contentId)
     }
     PostFileData body(createUrl(QStringLiteral("content/deletedownload/") + contentId));
     body.addArgument(QStringLiteral("contentid"), contentId);
-    return multipartJob(d->internals, body);
+    return multipartJob(*d, body);
 }
 
 PostJob *Provider::setPreviewImage(const QString &contentId, const QString &previewId, const QString &fileName,
@@ -201,7 +201,7 @@ PostJob *Provider::setPreviewImage(const QString &contentId, const QString &prev
     body.addArgument(QStringLiteral("contentid"), contentId);
     body.addArgument(QStringLiteral("previewid"), previewId);
     body.addFile(fileName, image, QStringLiteral("application/octet-stream"), QStringLiteral("localfile"));
-    return multipartJob(d->internals, body);
+    return multipartJob(*d, body);
 }
 
 PostJob *Provider::deletePreviewImage(const QString &contentId, const QString &previewId)
@@ -212,7 +212,7 @@ PostJob *Provider::deletePreviewImage(const QString &contentId, const QString &p
     PostFileData body(createUrl(QStringLiteral("content/deletepreview/") + contentId + QLatin1Char('/') + previewId));
     body.addArgument(QStringLiteral("contentid"), contentId);
     body.addArgument(QStringLiteral("previewid"), previewId);
-    return multipartJob(d->internals, body);
+    return multipartJob(*d, body);
 }
 
 PostJob *Provider::voteForContent(const QString &contentId, unsigned int rating)

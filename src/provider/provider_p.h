@@ -10,13 +10,21 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <memory>
+
 namespace Calvix
 {
 class PlatformDependent;
+class RequestPolicy;
 
 class ProviderPrivate : public QSharedData
 {
 public:
+    /// The request with the manager's request policy applied, when the provider has one.
+    QNetworkRequest withPolicy(QNetworkRequest request) const;
+    /// Gives the provider its manager's request policy.
+    CALVIX_AUTOTEST_EXPORT static void setPolicy(Provider &provider, std::shared_ptr<const RequestPolicy> policy);
+
     QUrl baseUrl;
     QUrl icon;
     QString name;
@@ -36,6 +44,7 @@ public:
     QString registerUrl;
     PlatformDependent *internals = nullptr;
     QString additionalAgentInformation;
+    std::shared_ptr<const RequestPolicy> policy; // null for providers made outside a manager
 };
 
 /// Query items in call order; paging goes last.
