@@ -78,7 +78,7 @@ public:
     bool done = false;
     bool fromCache = false;
     int redirects = 0;
-    QElapsedTimer idle; // since the last byte went either way, as the transfer timeout counts
+    QElapsedTimer sent; // since the current reply was sent
 };
 
 BaseJob::BaseJob(PlatformDependent *internals)
@@ -241,12 +241,7 @@ void BaseJob::followRedirect(QNetworkReply *reply, const QUrl &target)
 void BaseJob::watch(QNetworkReply *reply)
 {
     connect(reply, &QNetworkReply::finished, this, &BaseJob::dataFinished);
-    d->idle.start();
-    if (reply->request().transferTimeout() > 0) {
-        const auto progress = [this] { d->idle.start(); };
-        connect(reply, &QNetworkReply::downloadProgress, this, progress);
-        connect(reply, &QNetworkReply::uploadProgress, this, progress);
-    }
+    d->sent.start();
 }
 
 QString BaseJob::failureText(QNetworkReply *reply) const
@@ -254,10 +249,15 @@ QString BaseJob::failureText(QNetworkReply *reply) const
     const QNetworkRequest request = reply->request();
     const QNetworkReply::NetworkError error = reply->error();
     const int timeout = request.transferTimeout();
-    // Qt aborts a reply whose transfer timeout expired; the timer may fire a little early.
-    if (timeout > 0 && !d->aborted
+    const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // Qt aborts a reply whose transfer timeout expired, which looks like any other cancellation.
+    // The other canceller, the manager for want of credentials, does so at a challenge; and
+    // the idle limit cannot have run out before that long since the request was sent (Qt's
+    // coarse timer may fire a little early).
+    const bool challenged = httpStatus == 401 || httpStatus == 407;
+    if (timeout > 0 && !d->aborted && !challenged
         && (error == QNetworkReply::TimeoutError
-            || (error == QNetworkReply::OperationCanceledError && d->idle.elapsed() >= timeout * 9 / 10))) {
+            || (error == QNetworkReply::OperationCanceledError && d->sent.elapsed() >= timeout * 9 / 10))) {
         return QStringLiteral("%1 timed out after %2 without data").arg(loggableUrl(reply->url()), durationText(timeout));
     }
     if (error == QNetworkReply::ContentNotFoundError && reply->operation() == QNetworkAccessManager::GetOperation

@@ -72,12 +72,14 @@ int retryAfterSeconds(const QByteArray &value)
     if (isNumber) {
         return int(std::clamp<qlonglong>(seconds, 0, std::numeric_limits<int>::max()));
     }
-    const QString text = QString::fromLatin1(value);
+    // The weekday is left out: QLocale checks it against the date, and the two-digit years of
+    // the RFC 850 form are read as 19xx, whose weekdays differ.
+    const QString text = QString::fromLatin1(value).simplified();
+    const QString date = text.mid(text.indexOf(u' ') + 1);
     const QLocale c = QLocale::c();
     QDateTime when;
-    for (const QStringView format : {u"ddd, dd MMM yyyy HH:mm:ss 'GMT'", u"dddd, dd-MMM-yy HH:mm:ss 'GMT'",
-                                     u"ddd MMM d HH:mm:ss yyyy"}) {
-        when = c.toDateTime(text.simplified(), format.toString());
+    for (const QStringView format : {u"dd MMM yyyy HH:mm:ss 'GMT'", u"dd-MMM-yy HH:mm:ss 'GMT'", u"MMM d HH:mm:ss yyyy"}) {
+        when = c.toDateTime(date, format.toString());
         if (when.isValid()) {
             break;
         }
