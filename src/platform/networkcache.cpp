@@ -160,6 +160,19 @@ QNetworkReply *offlineReply(const QNetworkRequest &request, QNetworkAccessManage
     return new OfflineReply(request, operation);
 }
 
+QNetworkRequest readRequest(QNetworkAccessManager *manager, const QNetworkRequest &request)
+{
+    QAbstractNetworkCache *cache = manager->cache();
+    if (!cache
+        || request.attribute(QNetworkRequest::CacheLoadControlAttribute).toInt() != QNetworkRequest::PreferCache
+        || !cache->metaData(request.url()).isValid()) {
+        return request;
+    }
+    QNetworkRequest read = request;
+    read.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysCache);
+    return read;
+}
+
 bool isCacheOnly(const QNetworkRequest &request)
 {
     return request.attribute(QNetworkRequest::CacheLoadControlAttribute).toInt() == QNetworkRequest::AlwaysCache;

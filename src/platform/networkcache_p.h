@@ -70,6 +70,9 @@ QNetworkRequest writeRequest(const QNetworkRequest &request);
 QNetworkReply *offlineReply(const QNetworkRequest &request, QNetworkAccessManager::Operation operation);
 /// Whether the request must not touch the network (cache-only mode).
 bool isCacheOnly(const QNetworkRequest &request);
+/// A read: in PreferCache mode a cached entry is served however old (Qt's own PreferCache
+/// still skips expired ones).
+QNetworkRequest readRequest(QNetworkAccessManager *manager, const QNetworkRequest &request);
 /// Tells the manager's cache about a GET that carries credentials.
 void noteRead(QNetworkAccessManager *manager, const QNetworkRequest &request, QNetworkReply *reply);
 } // namespace CachePolicy

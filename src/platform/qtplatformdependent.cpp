@@ -132,7 +132,7 @@ QNetworkReply *QtPlatformDependent::write(const QNetworkRequest &request, QNetwo
 QNetworkReply *QtPlatformDependent::get(const QNetworkRequest &request)
 {
     QNetworkAccessManager *manager = sendingManager();
-    QNetworkReply *reply = manager->get(request);
+    QNetworkReply *reply = manager->get(CachePolicy::readRequest(manager, request));
     CachePolicy::noteRead(manager, request, reply);
     return reply;
 }
