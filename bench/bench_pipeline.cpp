@@ -14,6 +14,7 @@
 #include <Calvix/providermanager.h>
 
 #include "ocsreplies.h"
+#include "serverthread.h"
 #include "testserver.h"
 
 #include <QCommandLineParser>
@@ -37,57 +38,6 @@
 namespace
 {
 using namespace Calvix;
-
-// The server answers from its own thread, so the client thread does client work only.
-class ServerThread
-{
-public:
-    ServerThread()
-    {
-        m_thread.start();
-        m_context.moveToThread(&m_thread);
-        QMetaObject::invokeMethod(
-            &m_context,
-            [this] {
-                m_server = new CalvixTest::TestServer;
-                m_server->route("/ocs/v1/config", CalvixTest::Response::ok(CalvixBench::configReply()));
-                m_port = m_server->port();
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~ServerThread()
-    {
-        QThread *home = QThread::currentThread();
-        QMetaObject::invokeMethod(
-            &m_context,
-            [this, home] {
-                delete m_server;
-                m_context.moveToThread(home); // only the thread an object lives in may move it
-            },
-            Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-    quint16 port() const { return m_port; }
-    // The server records every request; forgetting them keeps its memory flat over the rounds.
-    void forgetRequests()
-    {
-        QMetaObject::invokeMethod(&m_context, [this] { m_server->clearRequests(); }, Qt::BlockingQueuedConnection);
-    }
-    int connections()
-    {
-        int count = 0;
-        QMetaObject::invokeMethod(
-            &m_context, [this, &count] { count = m_server->connectionCount(); }, Qt::BlockingQueuedConnection);
-        return count;
-    }
-
-private:
-    QThread m_thread;
-    QObject m_context;
-    CalvixTest::TestServer *m_server = nullptr;
-    quint16 m_port = 0;
-};
 
 using Done = std::function<void(bool)>;
 using Sender = std::function<void(const Done &)>;
@@ -278,7 +228,9 @@ int main(int argc, char **argv)
     const int rounds = std::max(1, options.value(QStringLiteral("rounds")).toInt());
     const int concurrency = std::max(1, options.value(QStringLiteral("in-flight")).toInt());
 
-    ServerThread server;
+    CalvixBench::ServerThread server([](CalvixTest::TestServer &s) {
+        s.route("/ocs/v1/config", CalvixTest::Response::ok(CalvixBench::configReply()));
+    });
     const QString base = QStringLiteral("http://127.0.0.1:%1/ocs/v1/").arg(server.port());
     ProviderManager providerManager(ProviderManager::DisablePlugins);
     providerManager.addProviderFromXml(QStringLiteral("<providers><provider><id>bench</id><location>%1</location>"
