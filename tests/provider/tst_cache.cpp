@@ -339,9 +339,7 @@ private Q_SLOTS:
         QCOMPARE(child(), QByteArray("network A"));
         QCOMPARE(server.requestCount(), 1);
 
-        QtPlatformDependent platform;
-        platform.setCacheDirectory(folder.path(), CacheSize);
-        CallFixture here;
+        CallFixture here; // its own server stays unused: the provider points at the shared one
         Provider provider = makeProvider(&here.platform, baseUrl);
         here.platform.setCacheDirectory(folder.path(), CacheSize);
         const Outcome read = run(here, provider.requestContent(QStringLiteral("1")));
