@@ -85,7 +85,7 @@ public:
      * while fresh. Off by default: the library writes no files unless asked. An empty path
      * switches the cache off. Replies to requests with credentials are kept only when the server
      * marks them "Cache-Control: public"; error answers are never kept; a POST, PUT or DELETE
-     * drops the cached reply of its own URL. A folder that cannot be created or written gives a
+     * drops every cached reply of its provider once it has finished. A folder that cannot be created or written gives a
      * warning, and requests go to the network as without a cache. Set it before starting
      * requests. Reaches the built-in platform, and a plug-in platform only if it implements
      * PlatformCache.

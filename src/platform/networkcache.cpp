@@ -4,6 +4,7 @@
 
 #include <QAuthenticator>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QNetworkReply>
@@ -88,6 +89,22 @@ void DiskCache::markAuthenticated(QNetworkReply *reply)
             m_authenticated.remove(url);
         }
     });
+}
+
+void DiskCache::removeUnder(const QString &prefix)
+{
+    QList<QUrl> stale;
+    // Entries are "<hash>.d" files in a tree of subfolders; only their headers name the URL.
+    for (QDirIterator it(cacheDirectory(), {QStringLiteral("*.d")}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QUrl url = fileMetaData(it.next()).url();
+        if (url.toString().startsWith(prefix)) {
+            stale.append(url);
+        }
+    }
+    for (const QUrl &url : std::as_const(stale)) {
+        remove(url);
+    }
 }
 
 QIODevice *DiskCache::prepare(const QNetworkCacheMetaData &metaData)
@@ -176,6 +193,17 @@ QNetworkRequest readRequest(QNetworkAccessManager *manager, const QNetworkReques
 bool isCacheOnly(const QNetworkRequest &request)
 {
     return request.attribute(QNetworkRequest::CacheLoadControlAttribute).toInt() == QNetworkRequest::AlwaysCache;
+}
+
+void dropScopeAfter(QNetworkAccessManager *manager, const QNetworkRequest &request, QNetworkReply *reply)
+{
+    const QString scope = request.attribute(ScopeAttribute).toString();
+    auto *cache = qobject_cast<DiskCache *>(manager->cache());
+    if (!cache || scope.isEmpty() || !reply) {
+        return;
+    }
+    // After the write: a read that was under way meanwhile may have stored the old state.
+    QObject::connect(reply, &QNetworkReply::finished, cache, [cache, scope] { cache->removeUnder(scope); });
 }
 
 void noteRead(QNetworkAccessManager *manager, const QNetworkRequest &request, QNetworkReply *reply)

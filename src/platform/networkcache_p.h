@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
+#include <QNetworkRequest>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -32,6 +33,8 @@ public:
     int generation() const { return m_generation; }
     /// Treats the reply's request as authenticated until the reply ends.
     void markAuthenticated(QNetworkReply *reply);
+    /// Drops every entry whose URL begins with @p prefix; reads the header of every entry.
+    void removeUnder(const QString &prefix);
 
     QIODevice *prepare(const QNetworkCacheMetaData &metaData) override;
 
@@ -64,6 +67,11 @@ private:
 /// Rules of the built-in platform for the requests it sends, whatever manager sends them.
 namespace CachePolicy
 {
+/// Request attribute: the URL text under which a write makes cached replies stale (a provider
+/// sets its base URL). Without it a write drops the entry of its own URL only.
+constexpr auto ScopeAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 3);
+/// Drops, once the write's reply has finished, the cached replies in the write's scope.
+void dropScopeAfter(QNetworkAccessManager *manager, const QNetworkRequest &request, QNetworkReply *reply);
 /// A write: its reply is never stored, and Qt drops the cached entry of its URL.
 QNetworkRequest writeRequest(const QNetworkRequest &request);
 /// A reply that fails at once without touching the network, for a write asked to stay off it.

@@ -118,7 +118,8 @@ QNetworkAccessManager *QtPlatformDependent::sendingManager()
     return manager;
 }
 
-// Writes are never cached and, in cache-only mode, never sent.
+// Writes are never cached, make the cached replies of their provider stale and, in cache-only
+// mode, are never sent.
 template<typename Send>
 QNetworkReply *QtPlatformDependent::write(const QNetworkRequest &request, QNetworkAccessManager::Operation operation,
                                           Send send)
@@ -126,7 +127,10 @@ QNetworkReply *QtPlatformDependent::write(const QNetworkRequest &request, QNetwo
     if (CachePolicy::isCacheOnly(request)) {
         return CachePolicy::offlineReply(request, operation);
     }
-    return send(sendingManager(), CachePolicy::writeRequest(request));
+    QNetworkAccessManager *manager = sendingManager();
+    QNetworkReply *reply = send(manager, CachePolicy::writeRequest(request));
+    CachePolicy::dropScopeAfter(manager, request, reply);
+    return reply;
 }
 
 QNetworkReply *QtPlatformDependent::get(const QNetworkRequest &request)

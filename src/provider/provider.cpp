@@ -2,6 +2,7 @@
 #include "calvixdebug_p.h"
 #include "config.h"
 #include "itemjob.h"
+#include "networkcache_p.h"
 #include "platformdependent.h"
 #include "postjob.h"
 #include "provider_p.h"
@@ -182,6 +183,9 @@ QNetworkRequest Provider::createRequest(const QUrl &url)
 
 QNetworkRequest ProviderPrivate::withPolicy(QNetworkRequest request) const
 {
+    // A write may change what any read of this server returns (a vote changes the content's
+    // score, a comment its comment count), so a write drops the server's cached replies.
+    request.setAttribute(CachePolicy::ScopeAttribute, baseUrl.toString());
     if (policy) {
         policy->apply(request);
     }

@@ -20,7 +20,8 @@ class RequestPolicy;
 class ProviderPrivate : public QSharedData
 {
 public:
-    /// The request with the manager's request policy applied, when the provider has one.
+    /// The request with the manager's request policy applied, when the provider has one, and
+    /// with the provider's base URL as the scope its writes make stale in the cache.
     QNetworkRequest withPolicy(QNetworkRequest request) const;
     /// Gives the provider its manager's request policy.
     CALVIX_AUTOTEST_EXPORT static void setPolicy(Provider &provider, std::shared_ptr<const RequestPolicy> policy);

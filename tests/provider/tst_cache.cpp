@@ -241,6 +241,26 @@ private Q_SLOTS:
         QCOMPARE(f.server.requestCount(), 3);
     }
 
+    // OCS writes go to other URLs than the reads they change (a vote to content/vote/1, the
+    // score it changes read from content/data/1): a write drops every cached reply of its server.
+    void writeDropsTheServersEntries()
+    {
+        CacheFixture f;
+        f.server.setHandler([](const Request &) { return content("A", Fresh); });
+        Provider other = makeProvider(&f.platform, f.server.url(QStringLiteral("/other/")));
+        const auto reads = [&f, &other] {
+            return QList<bool>{::run(f, f.provider.requestContent(QStringLiteral("1"))).fromCache,
+                               ::run(f, f.provider.requestContent(QStringLiteral("2"))).fromCache,
+                               ::run(f, other.requestContent(QStringLiteral("1"))).fromCache};
+        };
+        QCOMPARE(reads(), QList<bool>({false, false, false}));
+        QCOMPARE(reads(), QList<bool>({true, true, true}));
+        QCOMPARE(run(f, f.provider.voteForContent(QStringLiteral("1"), 80)).metadata.error(), Metadata::NoError);
+        f.server.clearRequests();
+        QCOMPARE(reads(), QList<bool>({false, false, true}));
+        QCOMPARE(f.server.requestCount(), 2);
+    }
+
     void cacheOnlyMiss()
     {
         CacheFixture f;
