@@ -105,7 +105,8 @@ void readPage(benchmark::State &state, Scenario scenario)
 
 void CalvixBench::registerCacheBenchmarks()
 {
-    const struct {
+    const struct
+    {
         const char *name;
         Scenario scenario;
     } scenarios[] = {

@@ -47,7 +47,10 @@ public:
 
     quint16 port() const { return m_port; }
     // The server records every request; forgetting them keeps its memory flat over the rounds.
-    void forgetRequests() { onServer([](CalvixTest::TestServer &server) { server.clearRequests(); }); }
+    void forgetRequests()
+    {
+        onServer([](CalvixTest::TestServer &server) { server.clearRequests(); });
+    }
     int connections()
     {
         int count = 0;
@@ -63,7 +66,8 @@ public:
     /// Runs @p work in the server's thread and waits for it.
     void onServer(const std::function<void(CalvixTest::TestServer &)> &work)
     {
-        QMetaObject::invokeMethod(&m_context, [this, &work] { work(*m_server); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_context, [this, &work] { work(*m_server); }, Qt::BlockingQueuedConnection);
     }
 
 private:

@@ -19,9 +19,8 @@ int main(int argc, char **argv)
     }
     Calvix::ProviderManager manager;
     // Before any request: the folder, at most 20 MB, the mode and an idle limit of 30 s.
-    manager.setCacheDirectory(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
-                                  + QStringLiteral("/ocs"),
-                              20 * 1024 * 1024);
+    manager.setCacheDirectory(
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/ocs"), 20 * 1024 * 1024);
     const bool offline = argc > 2 && QByteArrayView(argv[2]) == "--offline";
     manager.setNetworkMode(offline ? Calvix::ProviderManager::CacheOnly : Calvix::ProviderManager::Online);
     manager.setTransferTimeout(30s);

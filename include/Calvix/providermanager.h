@@ -85,10 +85,10 @@ public:
      * while fresh. Off by default: the library writes no files unless asked. An empty path
      * switches the cache off. Replies to requests with credentials are kept only when the server
      * marks them "Cache-Control: public"; error answers are never kept; a POST, PUT or DELETE
-     * drops every cached reply of its provider once it has finished. A folder that cannot be created or written gives a
-     * warning, and requests go to the network as without a cache. Set it before starting
-     * requests. Reaches the built-in platform, and a plug-in platform only if it implements
-     * PlatformCache.
+     * drops every cached reply of its provider once it has finished. A folder that cannot be
+     * created or written gives a warning, and requests go to the network as without a cache. Set
+     * it before starting requests. Reaches the built-in platform, and a plug-in platform only if
+     * it implements PlatformCache.
      */
     void setCacheDirectory(const QString &path, qint64 maxBytes = 50 * 1024 * 1024);
     /// Sets where reading requests are answered from; see NetworkMode. Default Online.

@@ -1,5 +1,5 @@
-#include "networkcache_p.h"
 #include "calvixdebug_p.h"
+#include "networkcache_p.h"
 #include "platformcache.h"
 
 #include <QAuthenticator>
@@ -52,7 +52,7 @@ public:
         setOperation(operation);
         open(QIODevice::ReadOnly);
         setError(ContentNotFoundError,
-                 QStringLiteral("%1 not sent: the network is off (cache-only mode)").arg(loggableUrl(request.url())));
+            QStringLiteral("%1 not sent: the network is off (cache-only mode)").arg(loggableUrl(request.url())));
         setFinished(true);
         QMetaObject::invokeMethod(
             this,
@@ -72,8 +72,7 @@ protected:
 DiskCache::DiskCache(int generation, QObject *parent)
     : QNetworkDiskCache(parent)
     , m_generation(generation)
-{
-}
+{ }
 
 void DiskCache::markAuthenticated(QNetworkReply *reply)
 {
@@ -159,7 +158,7 @@ void CacheSettings::applyTo(QNetworkAccessManager *manager)
     manager->setCache(cache); // takes it, deletes the previous one
     // A request that had to answer a challenge is an authenticated one, whatever it carried.
     QObject::connect(manager, &QNetworkAccessManager::authenticationRequired, cache,
-                     [cache](QNetworkReply *reply, QAuthenticator *) { cache->markAuthenticated(reply); });
+        [cache](QNetworkReply *reply, QAuthenticator *) { cache->markAuthenticated(reply); });
 }
 
 namespace CachePolicy
@@ -180,8 +179,7 @@ QNetworkReply *offlineReply(const QNetworkRequest &request, QNetworkAccessManage
 QNetworkRequest readRequest(QNetworkAccessManager *manager, const QNetworkRequest &request)
 {
     QAbstractNetworkCache *cache = manager->cache();
-    if (!cache
-        || request.attribute(QNetworkRequest::CacheLoadControlAttribute).toInt() != QNetworkRequest::PreferCache
+    if (!cache || request.attribute(QNetworkRequest::CacheLoadControlAttribute).toInt() != QNetworkRequest::PreferCache
         || !cache->metaData(request.url()).isValid()) {
         return request;
     }

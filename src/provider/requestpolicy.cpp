@@ -17,7 +17,8 @@ void RequestPolicy::apply(QNetworkRequest &request) const
         break;
     }
     if (const auto timeout = transferTimeoutMs.load(std::memory_order_relaxed); timeout > 0) {
-        request.setTransferTimeout(int(std::min<std::chrono::milliseconds::rep>(timeout, std::numeric_limits<int>::max())));
+        request.setTransferTimeout(
+            int(std::min<std::chrono::milliseconds::rep>(timeout, std::numeric_limits<int>::max())));
     }
 }
 

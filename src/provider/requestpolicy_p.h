@@ -26,8 +26,8 @@ public:
     void apply(QNetworkRequest &request) const;
 
     // Atomic because providers may build requests in other threads than the manager's.
-    std::atomic<ProviderManager::NetworkMode> networkMode{ProviderManager::Online};
-    std::atomic<std::chrono::milliseconds::rep> transferTimeoutMs{0};
+    std::atomic<ProviderManager::NetworkMode> networkMode {ProviderManager::Online};
+    std::atomic<std::chrono::milliseconds::rep> transferTimeoutMs {0};
 };
 
 } // namespace Calvix

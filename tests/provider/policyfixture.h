@@ -12,7 +12,8 @@
 
 namespace CalvixTest
 {
-struct PolicyFixture : CallFixture {
+struct PolicyFixture : CallFixture
+{
     std::shared_ptr<Calvix::RequestPolicy> policy = std::make_shared<Calvix::RequestPolicy>();
 
     PolicyFixture() { Calvix::ProviderPrivate::setPolicy(provider, policy); }

@@ -41,15 +41,15 @@ Response content(const QByteArray &name, const QByteArray &cacheControl, const Q
 const QByteArray Fresh = "max-age=1800, public";
 const QByteArray Past = "Thu, 01 Jan 1970 00:00:00 GMT";
 
-struct Outcome {
+struct Outcome
+{
     Metadata metadata;
     bool fromCache = false;
     QString name;
 };
 
 /// Runs one job and keeps what its finished() handler saw.
-template<typename Job>
-Outcome run(CallFixture &f, Job *job)
+template <typename Job> Outcome run(CallFixture &f, Job *job)
 {
     Outcome outcome;
     QObject::connect(job, &BaseJob::finished, job, [&outcome, job] {
@@ -65,7 +65,8 @@ Outcome run(CallFixture &f, Job *job)
     return outcome;
 }
 
-struct CacheFixture : PolicyFixture {
+struct CacheFixture : PolicyFixture
+{
     QTemporaryDir folder;
     CacheFixture() { platform.setCacheDirectory(folder.path(), CacheSize); }
     Outcome read() { return ::run(*this, provider.requestContent(QStringLiteral("1"))); }
@@ -219,9 +220,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, verb);
         CacheFixture f;
-        f.server.setHandler([](const Request &request) {
-            return content(request.method == "GET" ? "read" : "written", Fresh);
-        });
+        f.server.setHandler(
+            [](const Request &request) { return content(request.method == "GET" ? "read" : "written", Fresh); });
         QVERIFY(!f.read().fromCache);
         QVERIFY(f.read().fromCache);
         const QNetworkRequest request = f.provider.createRequest(QStringLiteral("content/data/1"));
@@ -249,9 +249,9 @@ private Q_SLOTS:
         f.server.setHandler([](const Request &) { return content("A", Fresh); });
         Provider other = makeProvider(&f.platform, f.server.url(QStringLiteral("/other/")));
         const auto reads = [&f, &other] {
-            return QList<bool>{::run(f, f.provider.requestContent(QStringLiteral("1"))).fromCache,
-                               ::run(f, f.provider.requestContent(QStringLiteral("2"))).fromCache,
-                               ::run(f, other.requestContent(QStringLiteral("1"))).fromCache};
+            return QList<bool> {::run(f, f.provider.requestContent(QStringLiteral("1"))).fromCache,
+                ::run(f, f.provider.requestContent(QStringLiteral("2"))).fromCache,
+                ::run(f, other.requestContent(QStringLiteral("1"))).fromCache};
         };
         QCOMPARE(reads(), QList<bool>({false, false, false}));
         QCOMPARE(reads(), QList<bool>({true, true, true}));
@@ -349,7 +349,7 @@ private Q_SLOTS:
         const auto child = [&] {
             QProcess process;
             process.start(QCoreApplication::applicationFilePath(),
-                          {QStringLiteral("--fetch-once"), folder.path(), baseUrl.toString()});
+                {QStringLiteral("--fetch-once"), folder.path(), baseUrl.toString()});
             // The server answers from this event loop, so wait in it.
             if (!QTest::qWaitFor([&process] { return process.state() == QProcess::NotRunning; }, 20000)) {
                 return QByteArray("hung");
@@ -402,7 +402,8 @@ private Q_SLOTS:
         QVERIFY(added.wait(5000));
         QCOMPARE(server.requestCount(), 1);
         const QNetworkRequest request = manager.providers().value(0).createRequest(QStringLiteral("config"));
-        QCOMPARE(request.attribute(QNetworkRequest::CacheLoadControlAttribute).toInt(), int(QNetworkRequest::PreferCache));
+        QCOMPARE(
+            request.attribute(QNetworkRequest::CacheLoadControlAttribute).toInt(), int(QNetworkRequest::PreferCache));
     }
 };
 

@@ -28,13 +28,13 @@ private Q_SLOTS:
 
         const QByteArray inAMinute = QLocale::c()
                                          .toString(QDateTime::currentDateTimeUtc().addSecs(60),
-                                                   QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"))
+                                             QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"))
                                          .toLatin1();
         const auto withStatus = [](int status) { return Response::withStatus(status, "busy"); };
-        QTest::newRow("ocs 200 failed")
-            << Response::ocs(200, "failed", {}, "too many API requests in the last 15 minutes from your IP address. "
-                                                "please try again later.")
-            << int(Metadata::OcsError) << true << 0;
+        QTest::newRow("ocs 200 failed") << Response::ocs(200, "failed", {},
+            "too many API requests in the last 15 minutes from your IP address. "
+            "please try again later.") << int(Metadata::OcsError)
+                                        << true << 0;
         QTest::newRow("ocs 200 ok is no limit") << Response::ocs(200, "ok") << int(Metadata::OcsError) << false << 0;
         QTest::newRow("ocs 101 failed") << Response::ocs(101, "failed") << int(Metadata::OcsError) << false << 0;
         QTest::newRow("429 seconds") << withStatus(429).withHeader("Retry-After", "120") << int(Metadata::NetworkError)
@@ -43,8 +43,8 @@ private Q_SLOTS:
         QTest::newRow("503 date") << withStatus(503).withHeader("Retry-After", inAMinute) << int(Metadata::NetworkError)
                                   << true << 60;
         QTest::newRow("503 bare is an outage") << withStatus(503) << int(Metadata::NetworkError) << false << 0;
-        QTest::newRow("500 with Retry-After") << withStatus(500).withHeader("Retry-After", "5")
-                                              << int(Metadata::NetworkError) << false << 5;
+        QTest::newRow("500 with Retry-After")
+            << withStatus(500).withHeader("Retry-After", "5") << int(Metadata::NetworkError) << false << 5;
         QTest::newRow("success") << Response::ocs(100, "ok") << int(Metadata::NoError) << false << 0;
     }
 
@@ -64,7 +64,7 @@ private Q_SLOTS:
         QCOMPARE(metadata.isRateLimited(), limited);
         // A date counts from now: allow for the second that may pass on the way.
         QVERIFY2(metadata.retryAfter() <= retryAfter && metadata.retryAfter() >= retryAfter - 2,
-                 qPrintable(QString::number(metadata.retryAfter())));
+            qPrintable(QString::number(metadata.retryAfter())));
         QCOMPARE(f.server.requestCount(), 1); // never retried by the library
     }
 
