@@ -1,7 +1,7 @@
 // The disk cache against the network: one Content item (4 KB of XML) and a page of 20 (85 KB) read
 // by ListJob<Content> from a fresh cache entry, over keep-alive loopback without a cache, and from a
 // stale entry that the server revalidates with 304 or answers again in full. The server runs in
-// its own thread and counts the requests that reach it.
+// its own thread and counts the requests and the bytes that reach its sockets.
 #include "benchmarks.h"
 #include "ocsreplies.h"
 #include "serverthread.h"
@@ -85,6 +85,7 @@ void readPage(benchmark::State &state, Scenario scenario)
     readOnce(); // fills the cache and opens the keep-alive connection
     server.forgetRequests();
     const int connectionsBefore = server.connections();
+    const QPair<qint64, qint64> bytesBefore = server.bytes();
     int requests = 0;
     for (auto _ : state) {
         readOnce();
@@ -98,6 +99,10 @@ void readPage(benchmark::State &state, Scenario scenario)
     }
     state.counters["server_requests_per_read"] = double(requests) / double(state.iterations());
     state.counters["new_connections"] = double(server.connections() - connectionsBefore);
+    const QPair<qint64, qint64> bytesAfter = server.bytes();
+    state.counters["socket_bytes_per_read"]
+        = double(bytesAfter.first - bytesBefore.first + bytesAfter.second - bytesBefore.second)
+        / double(state.iterations());
     state.counters["from_cache"] = fromCache ? 1 : 0;
     state.SetBytesProcessed(std::int64_t(state.iterations()) * body.size());
 }

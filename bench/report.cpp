@@ -346,22 +346,23 @@ int main(int argc, char **argv)
         };
         const QList<int> sizes = cacheRuns.value(QStringLiteral("loopback")).keys();
         out << "## Disk cache\n\nOne `ListJob<Content>` from `start()` to `finished()`, reply read included; µs per read. "
-               "The server counts the requests that reach it.\n\n| Source |";
+               "The server counts the requests that reach it and the bytes its sockets read and write.\n\n| Source |";
         for (int items : sizes) {
             out << ' ' << items << (items == 1 ? " item" : " items") << " |";
         }
-        out << " Requests at the server per read |\n|---|";
+        out << " Requests at the server per read | Bytes on the socket per read, " << sizes.last() << " items |\n|---|";
         for (qsizetype i = 0; i < sizes.size(); ++i) {
             out << "---:|";
         }
-        out << "---:|\n";
+        out << "---:|---:|\n";
         for (const auto &row : cacheRows) {
             const QMap<int, QJsonObject> runs = cacheRuns.value(row.first);
             out << "| " << row.second << " |";
             for (int items : sizes) {
                 out << ' ' << number(runs.value(items).value(QStringLiteral("real_time")).toDouble(), 1) << " |";
             }
-            out << ' ' << number(runs.first().value(QStringLiteral("server_requests_per_read")).toDouble(), 0) << " |\n";
+            out << ' ' << number(runs.first().value(QStringLiteral("server_requests_per_read")).toDouble(), 0) << " | "
+                << grouped(runs.last().value(QStringLiteral("socket_bytes_per_read")).toDouble()) << " |\n";
         }
         out << '\n';
         const auto time = [&cacheRuns](const char *scenario, int items) {
@@ -369,13 +370,14 @@ int main(int argc, char **argv)
         };
         const double fresh = time("fresh_hit", 1);
         const double speedup = fresh > 0 ? time("loopback", 1) / fresh : 0;
-        const double freshRequests = cacheRuns.value(QStringLiteral("fresh_hit"))
-                                         .value(1)
-                                         .value(QStringLiteral("server_requests_per_read"))
-                                         .toDouble();
+        const QJsonObject freshRun = cacheRuns.value(QStringLiteral("fresh_hit")).value(1);
+        const double freshRequests = freshRun.value(QStringLiteral("server_requests_per_read")).toDouble();
+        const double freshBytes = freshRun.value(QStringLiteral("socket_bytes_per_read")).toDouble();
         goals.append({QStringLiteral("Fresh cached Content against the same reply over loopback"),
-                      QStringLiteral("%1 × faster, %2 requests at the server").arg(number(speedup, 1), number(freshRequests, 0)),
-                      QStringLiteral("≥ 20 ×, no request"), speedup >= 20 && freshRequests == 0});
+                      QStringLiteral("%1 × faster, %2 requests and %3 bytes at the server")
+                          .arg(number(speedup, 1), number(freshRequests, 0), number(freshBytes, 0)),
+                      QStringLiteral("≥ 20 ×, no byte on the socket"),
+                      speedup >= 20 && freshRequests == 0 && freshBytes == 0});
     }
 
     // Copies.

@@ -6,6 +6,7 @@
 #include "testserver.h"
 
 #include <QObject>
+#include <QPair>
 #include <QThread>
 
 #include <functional>
@@ -62,6 +63,13 @@ public:
         int count = 0;
         onServer([&count](CalvixTest::TestServer &server) { count = server.requestCount(); });
         return count;
+    }
+    /// Bytes the server has read and written over all its connections so far.
+    QPair<qint64, qint64> bytes()
+    {
+        QPair<qint64, qint64> counts;
+        onServer([&counts](CalvixTest::TestServer &server) { counts = {server.bytesReceived(), server.bytesSent()}; });
+        return counts;
     }
     /// Runs @p work in the server's thread and waits for it.
     void onServer(const std::function<void(CalvixTest::TestServer &)> &work)

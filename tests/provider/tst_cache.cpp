@@ -112,7 +112,11 @@ private Q_SLOTS:
         const Outcome first = f.read();
         QCOMPARE(first.metadata.error(), Metadata::NoError);
         QVERIFY(!first.fromCache);
+        const qint64 received = f.server.bytesReceived();
+        const qint64 sent = f.server.bytesSent();
         const Outcome second = f.read();
+        QCOMPARE(f.server.bytesReceived(), received);
+        QCOMPARE(f.server.bytesSent(), sent);
         QCOMPARE(second.metadata.error(), Metadata::NoError);
         QVERIFY(second.fromCache);
         QCOMPARE(second.name, QStringLiteral("A"));
