@@ -15,6 +15,7 @@
 
 #include "ocsreplies.h"
 #include "serverthread.h"
+#include "testserver.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -37,7 +38,6 @@
 namespace
 {
 using namespace Calvix;
-using CalvixBench::ServerThread;
 
 using Done = std::function<void(bool)>;
 using Sender = std::function<void(const Done &)>;
@@ -228,8 +228,8 @@ int main(int argc, char **argv)
     const int rounds = std::max(1, options.value(QStringLiteral("rounds")).toInt());
     const int concurrency = std::max(1, options.value(QStringLiteral("in-flight")).toInt());
 
-    ServerThread server([](CalvixTest::TestServer &testServer) {
-        testServer.route("/ocs/v1/config", CalvixTest::Response::ok(CalvixBench::configReply()));
+    CalvixBench::ServerThread server([](CalvixTest::TestServer &s) {
+        s.route("/ocs/v1/config", CalvixTest::Response::ok(CalvixBench::configReply()));
     });
     const QString base = QStringLiteral("http://127.0.0.1:%1/ocs/v1/").arg(server.port());
     ProviderManager providerManager(ProviderManager::DisablePlugins);

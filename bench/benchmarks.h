@@ -8,6 +8,7 @@ namespace CalvixBench
 {
 void registerReadingBenchmarks();
 void registerValueBenchmarks();
+void registerCacheBenchmarks();
 
 /// Calls of the global operator new so far (every new of the process, libraries included).
 std::uint64_t newCalls();

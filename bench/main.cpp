@@ -13,6 +13,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
     CalvixBench::registerReadingBenchmarks();
     CalvixBench::registerValueBenchmarks();
+    CalvixBench::registerCacheBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -138,6 +138,7 @@ int main(int argc, char **argv)
     QList<CopyRow> references;
     QMap<QString, double> requestNs;
     double configReplyUs = 0;
+    QMap<QString, QMap<int, QJsonObject>> cacheRuns; // scenario -> items per reply -> run
     const QJsonArray entries = bench.value(QStringLiteral("benchmarks")).toArray();
     for (const QJsonValue &value : entries) {
         const QJsonObject entry = value.toObject();
@@ -161,6 +162,9 @@ int main(int argc, char **argv)
             (parts.value(1) == u"reference" ? references : copies).append(row);
         } else if (parts.value(0) == u"request") {
             requestNs.insert(parts.value(1), realTime);
+        } else if (parts.value(0) == u"cache") {
+            const int items = parts.value(2).section(QLatin1Char(':'), 1).toInt();
+            cacheRuns[parts.value(1)].insert(items, entry);
         }
     }
 
@@ -330,6 +334,51 @@ int main(int argc, char **argv)
         out << "| " << row.second << " | " << grouped(ns) << " | " << grouped(ns > 0 ? 1e9 / ns : 0) << " |\n";
     }
     out << '\n';
+
+    // The disk cache.
+    if (!cacheRuns.isEmpty()) {
+        const QList<QPair<QString, QString>> cacheRows = {
+            {QStringLiteral("loopback"), QStringLiteral("Over loopback, no cache")},
+            {QStringLiteral("loopback_20ms_server"), QStringLiteral("Over loopback, server answering after 20 ms")},
+            {QStringLiteral("fresh_hit"), QStringLiteral("Fresh cache entry")},
+            {QStringLiteral("stale_304"), QStringLiteral("Stale entry, server answers 304")},
+            {QStringLiteral("stale_full_200"), QStringLiteral("Stale entry, server answers in full (and the entry is rewritten)")},
+        };
+        const QList<int> sizes = cacheRuns.value(QStringLiteral("loopback")).keys();
+        out << "## Disk cache\n\nOne `ListJob<Content>` from `start()` to `finished()`, reply read included; µs per read. "
+               "The server counts the requests that reach it and the bytes its sockets read and write.\n\n| Source |";
+        for (int items : sizes) {
+            out << ' ' << items << (items == 1 ? " item" : " items") << " |";
+        }
+        out << " Requests at the server per read | Bytes on the socket per read, " << sizes.last() << " items |\n|---|";
+        for (qsizetype i = 0; i < sizes.size(); ++i) {
+            out << "---:|";
+        }
+        out << "---:|---:|\n";
+        for (const auto &row : cacheRows) {
+            const QMap<int, QJsonObject> runs = cacheRuns.value(row.first);
+            out << "| " << row.second << " |";
+            for (int items : sizes) {
+                out << ' ' << number(runs.value(items).value(QStringLiteral("real_time")).toDouble(), 1) << " |";
+            }
+            out << ' ' << number(runs.first().value(QStringLiteral("server_requests_per_read")).toDouble(), 0) << " | "
+                << grouped(runs.last().value(QStringLiteral("socket_bytes_per_read")).toDouble()) << " |\n";
+        }
+        out << '\n';
+        const auto time = [&cacheRuns](const char *scenario, int items) {
+            return cacheRuns.value(QString::fromLatin1(scenario)).value(items).value(QStringLiteral("real_time")).toDouble();
+        };
+        const double fresh = time("fresh_hit", 1);
+        const double speedup = fresh > 0 ? time("loopback", 1) / fresh : 0;
+        const QJsonObject freshRun = cacheRuns.value(QStringLiteral("fresh_hit")).value(1);
+        const double freshRequests = freshRun.value(QStringLiteral("server_requests_per_read")).toDouble();
+        const double freshBytes = freshRun.value(QStringLiteral("socket_bytes_per_read")).toDouble();
+        goals.append({QStringLiteral("Fresh cached Content against the same reply over loopback"),
+                      QStringLiteral("%1 × faster, %2 requests and %3 bytes at the server")
+                          .arg(number(speedup, 1), number(freshRequests, 0), number(freshBytes, 0)),
+                      QStringLiteral("≥ 20 ×, no byte on the socket"),
+                      speedup >= 20 && freshRequests == 0 && freshBytes == 0});
+    }
 
     // Copies.
     out << "## Copying value types and providers\n\n"

@@ -1,11 +1,12 @@
-// The loopback test server running in a thread of its own, so the benchmarked thread does
-// client work only.
+// The loopback test server in a thread of its own, so that the measured thread does client work
+// only. Shared by the pipeline and cache benchmarks.
 #ifndef CALVIX_BENCH_SERVERTHREAD_H
 #define CALVIX_BENCH_SERVERTHREAD_H
 
 #include "testserver.h"
 
 #include <QObject>
+#include <QPair>
 #include <QThread>
 
 #include <functional>
@@ -15,7 +16,7 @@ namespace CalvixBench
 class ServerThread
 {
 public:
-    /// Starts the server and lets setup script it, in the server's thread.
+    /// Starts the server and lets @p setup script it, in the server's thread.
     explicit ServerThread(const std::function<void(CalvixTest::TestServer &)> &setup)
     {
         m_thread.start();
@@ -42,19 +43,39 @@ public:
         m_thread.quit();
         m_thread.wait();
     }
+    ServerThread(const ServerThread &) = delete;
+    ServerThread &operator=(const ServerThread &) = delete;
+
     quint16 port() const { return m_port; }
     // The server records every request; forgetting them keeps its memory flat over the rounds.
     void forgetRequests()
     {
-        QMetaObject::invokeMethod(
-            &m_context, [this] { m_server->clearRequests(); }, Qt::BlockingQueuedConnection);
+        onServer([](CalvixTest::TestServer &server) { server.clearRequests(); });
     }
     int connections()
     {
         int count = 0;
-        QMetaObject::invokeMethod(
-            &m_context, [this, &count] { count = m_server->connectionCount(); }, Qt::BlockingQueuedConnection);
+        onServer([&count](CalvixTest::TestServer &server) { count = server.connectionCount(); });
         return count;
+    }
+    int requests()
+    {
+        int count = 0;
+        onServer([&count](CalvixTest::TestServer &server) { count = server.requestCount(); });
+        return count;
+    }
+    /// Bytes the server has read and written over all its connections so far.
+    QPair<qint64, qint64> bytes()
+    {
+        QPair<qint64, qint64> counts;
+        onServer([&counts](CalvixTest::TestServer &server) { counts = {server.bytesReceived(), server.bytesSent()}; });
+        return counts;
+    }
+    /// Runs @p work in the server's thread and waits for it.
+    void onServer(const std::function<void(CalvixTest::TestServer &)> &work)
+    {
+        QMetaObject::invokeMethod(
+            &m_context, [this, &work] { work(*m_server); }, Qt::BlockingQueuedConnection);
     }
 
 private:

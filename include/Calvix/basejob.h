@@ -51,6 +51,12 @@ public:
     Metadata metadata() const;
     /// True once abort() was called.
     bool isAborted() const;
+    /**
+     * Whether the reply was answered from the disk cache (ProviderManager::setCacheDirectory()):
+     * a fresh entry, an entry the server confirmed with 304 Not Modified, or any entry in the
+     * PreferCache and CacheOnly modes. False for replies from the network and before finished().
+     */
+    bool isFromCache() const;
 
 Q_SIGNALS:
     /**
@@ -91,6 +97,8 @@ private Q_SLOTS:
 private:
     void finish();
     void followRedirect(QNetworkReply *reply, const QUrl &target);
+    void watch(QNetworkReply *reply);
+    QString failureText(QNetworkReply *reply) const;
     std::unique_ptr<BaseJobPrivate> const d;
 };
 

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QUrl>
 
+#include <chrono>
 #include <memory>
 
 class QAuthenticator;
@@ -34,6 +35,10 @@ class ProviderManagerPrivate;
  * The manager also answers authentication challenges of its platform's network access manager
  * with the credentials stored for the provider concerned. Requests that carry a login of their
  * own (every request a provider builds once it has credentials) are left to their job.
+ *
+ * Its request policy (network mode and transfer timeout) applies to every request that it and
+ * the providers it announced build, provider-file downloads included, from the next request on.
+ * Providers made with the Provider constructors outside a manager keep Qt's defaults.
  */
 class CALVIX_EXPORT ProviderManager : public QObject
 {
@@ -46,6 +51,14 @@ public:
     };
     /// A combination of ProviderFlag values.
     Q_DECLARE_FLAGS(ProviderFlags, ProviderFlag)
+
+    /// Where replies to reading requests come from; the cache is the one of setCacheDirectory().
+    enum NetworkMode {
+        Online = 0, ///< fresh cached replies are served, stale ones revalidated with the server
+        PreferCache, ///< any cached reply is served, however old; the network only on a miss
+        CacheOnly, ///< never touches the network; a miss fails with NetworkError, "not in the cache"
+    };
+    Q_ENUM(NetworkMode)
 
     /// Loads the platform (a plug-in unless DisablePlugins is set) and starts nothing else.
     /// The manager has no parent; create it in the thread that will run its providers' jobs.
@@ -78,6 +91,30 @@ public:
     void setAuthenticationSuppressed(bool suppressed);
     /// Forgets all providers and provider files; running downloads go on.
     void clear();
+
+    /**
+     * Keeps replies of GET requests on disk under @p path, using at most @p maxBytes, so that
+     * later calls (in this or another process using the same folder) are answered from there
+     * while fresh. Off by default: the library writes no files unless asked. An empty path
+     * switches the cache off. Replies to requests with credentials are kept only when the server
+     * marks them "Cache-Control: public"; error answers are never kept; a POST, PUT or DELETE
+     * drops every cached reply of its provider once it has finished. A folder that cannot be
+     * created or written gives a warning, and requests go to the network as without a cache. Set
+     * it before starting requests. Reaches the built-in platform, and a plug-in platform only if
+     * it implements PlatformCache.
+     */
+    void setCacheDirectory(const QString &path, qint64 maxBytes = 50 * 1024 * 1024);
+    /// Sets where reading requests are answered from; see NetworkMode. Default Online.
+    void setNetworkMode(NetworkMode mode);
+    /// The current network mode.
+    NetworkMode networkMode() const;
+    /**
+     * Ends a request with NetworkError ("timed out after ...") when no byte has been sent or
+     * received for @p timeout. Zero, the default, sets no limit.
+     */
+    void setTransferTimeout(std::chrono::milliseconds timeout);
+    /// The current transfer timeout; zero means no limit.
+    std::chrono::milliseconds transferTimeout() const;
 
 Q_SIGNALS:
     /// A provider file described provider; also when it replaces one with the same base URL.

@@ -3,7 +3,9 @@
 #include "credentialattributes_p.h"
 #include "platforminterfaces_p.h"
 
+#include <QAbstractNetworkCache>
 #include <QAuthenticator>
+#include <QElapsedTimer>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -52,6 +54,15 @@ QString loginRefusedText(const QNetworkReply *reply)
                           : QStringLiteral("The server refused the login for %1").arg(user);
 }
 
+// "300 ms", "30 s", "1.5 s"
+QString durationText(qint64 ms)
+{
+    if (ms < 1000) {
+        return QStringLiteral("%1 ms").arg(ms);
+    }
+    return QStringLiteral("%1 s").arg(QString::number(double(ms) / 1000.0, 'g', 4));
+}
+
 // Only code 100 is plain success; servers also send 101..199 with "ok" for success variants.
 bool isOcsSuccess(int code, const QString &status)
 {
@@ -73,7 +84,9 @@ public:
     bool started = false;
     bool requested = false;
     bool done = false;
+    bool fromCache = false;
     int redirects = 0;
+    QElapsedTimer sent; // since the current reply was sent
 };
 
 BaseJob::BaseJob(PlatformDependent *internals)
@@ -102,6 +115,11 @@ void BaseJob::setMetadata(const Metadata &data) const
 bool BaseJob::isAborted() const
 {
     return d->aborted;
+}
+
+bool BaseJob::isFromCache() const
+{
+    return d->fromCache;
 }
 
 PlatformDependent *BaseJob::internals()
@@ -140,7 +158,7 @@ void BaseJob::doWork()
         return;
     }
     qCDebug(CALVIX_LOG) << "executing" << operationName(reply->operation()) << "request for" << loggableUrl(reply->url());
-    connect(reply, &QNetworkReply::finished, this, &BaseJob::dataFinished);
+    watch(reply);
     if (QNetworkAccessManager *manager = reply->manager()) {
         connect(manager, &QNetworkAccessManager::authenticationRequired, this, &BaseJob::authenticationRequired,
                 Qt::UniqueConnection);
@@ -159,6 +177,7 @@ void BaseJob::dataFinished()
     const QNetworkReply::NetworkError error = reply->error();
     const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     bool failed = error != QNetworkReply::NoError && error != QNetworkReply::OperationCanceledError;
+    d->fromCache = reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool();
     QString ownText; // the reply reports no error for a redirect, and a poor one for a refused login
 
     if (error == QNetworkReply::NoError && isFollowedRedirect(httpStatus)) {
@@ -187,16 +206,16 @@ void BaseJob::dataFinished()
         }
         d->metadata.setError(Metadata::NetworkError);
         d->metadata.setStatusCode(httpStatus);
-        d->metadata.setStatusString(ownText.isNull() ? errorText(reply) : ownText);
+        d->metadata.setStatusString(ownText.isNull() ? failureText(reply) : ownText);
         d->metadata.setHeaders(reply->rawHeaderPairs());
     } else if (error == QNetworkReply::OperationCanceledError) {
         if (d->aborted) {
             d->metadata.setError(Metadata::NoError);
         } else {
-            // Cancelled by someone else, e.g. for want of credentials: that is a failure.
+            // Cancelled by someone else, e.g. for want of credentials or by the transfer timeout.
             d->metadata.setError(Metadata::NetworkError);
             d->metadata.setStatusCode(httpStatus);
-            d->metadata.setStatusString(errorText(reply));
+            d->metadata.setStatusString(failureText(reply));
         }
     } else {
         QByteArray body = reply->readAll();
@@ -206,6 +225,10 @@ void BaseJob::dataFinished()
         parse(QString::fromUtf8(body));
         const bool success = isOcsSuccess(d->metadata.statusCode(), d->metadata.statusString());
         d->metadata.setError(success ? Metadata::NoError : Metadata::OcsError);
+        // An OCS failure ("too many requests" among them) must not be answered from the cache.
+        if (QNetworkAccessManager *manager = reply->manager(); !success && manager && manager->cache()) {
+            manager->cache()->remove(reply->url());
+        }
     }
     finish();
 }
@@ -224,7 +247,36 @@ void BaseJob::followRedirect(QNetworkReply *reply, const QUrl &target)
     reply->deleteLater();
     QNetworkReply *next = d->internals->get(request);
     d->reply = next;
-    connect(next, &QNetworkReply::finished, this, &BaseJob::dataFinished);
+    watch(next);
+}
+
+void BaseJob::watch(QNetworkReply *reply)
+{
+    connect(reply, &QNetworkReply::finished, this, &BaseJob::dataFinished);
+    d->sent.start();
+}
+
+QString BaseJob::failureText(QNetworkReply *reply) const
+{
+    const QNetworkRequest request = reply->request();
+    const QNetworkReply::NetworkError error = reply->error();
+    const int timeout = request.transferTimeout();
+    const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // Qt aborts a reply whose transfer timeout expired, which looks like any other cancellation.
+    // The other canceller, the manager for want of credentials, does so at a challenge; and
+    // the idle limit cannot have run out before that long since the request was sent (Qt's
+    // coarse timer may fire a little early).
+    const bool challenged = httpStatus == 401 || httpStatus == 407;
+    if (timeout > 0 && !d->aborted && !challenged
+        && (error == QNetworkReply::TimeoutError
+            || (error == QNetworkReply::OperationCanceledError && d->sent.elapsed() >= timeout * 9 / 10))) {
+        return QStringLiteral("%1 timed out after %2 without data").arg(loggableUrl(reply->url()), durationText(timeout));
+    }
+    if (error == QNetworkReply::ContentNotFoundError && reply->operation() == QNetworkAccessManager::GetOperation
+        && request.attribute(QNetworkRequest::CacheLoadControlAttribute).toInt() == QNetworkRequest::AlwaysCache) {
+        return QStringLiteral("%1 is not in the cache").arg(loggableUrl(reply->url()));
+    }
+    return errorText(reply);
 }
 
 void BaseJob::finish()

@@ -111,34 +111,64 @@ bool QtPlatformDependent::saveCredentials(const QUrl &baseUrl, const QString &us
     return true;
 }
 
+QNetworkAccessManager *QtPlatformDependent::sendingManager()
+{
+    QNetworkAccessManager *manager = networkAccessManager();
+    m_cacheSettings.applyTo(manager);
+    return manager;
+}
+
+// Writes are never cached, make the cached replies of their provider stale and, in cache-only
+// mode, are never sent.
+template<typename Send>
+QNetworkReply *QtPlatformDependent::write(const QNetworkRequest &request, QNetworkAccessManager::Operation operation,
+                                          Send send)
+{
+    if (CachePolicy::isCacheOnly(request)) {
+        return CachePolicy::offlineReply(request, operation);
+    }
+    QNetworkAccessManager *manager = sendingManager();
+    QNetworkReply *reply = send(manager, CachePolicy::writeRequest(request));
+    CachePolicy::dropScopeAfter(manager, request, reply);
+    return reply;
+}
+
 QNetworkReply *QtPlatformDependent::get(const QNetworkRequest &request)
 {
-    return networkAccessManager()->get(request);
+    QNetworkAccessManager *manager = sendingManager();
+    QNetworkReply *reply = manager->get(CachePolicy::readRequest(manager, request));
+    CachePolicy::noteRead(manager, request, reply);
+    return reply;
 }
 
 QNetworkReply *QtPlatformDependent::post(const QNetworkRequest &request, QIODevice *data)
 {
-    return networkAccessManager()->post(request, data);
+    return write(request, QNetworkAccessManager::PostOperation,
+                 [data](QNetworkAccessManager *manager, const QNetworkRequest &r) { return manager->post(r, data); });
 }
 
 QNetworkReply *QtPlatformDependent::post(const QNetworkRequest &request, const QByteArray &data)
 {
-    return networkAccessManager()->post(request, data);
+    return write(request, QNetworkAccessManager::PostOperation,
+                 [&data](QNetworkAccessManager *manager, const QNetworkRequest &r) { return manager->post(r, data); });
 }
 
 QNetworkReply *QtPlatformDependent::put(const QNetworkRequest &request, QIODevice *data)
 {
-    return networkAccessManager()->put(request, data);
+    return write(request, QNetworkAccessManager::PutOperation,
+                 [data](QNetworkAccessManager *manager, const QNetworkRequest &r) { return manager->put(r, data); });
 }
 
 QNetworkReply *QtPlatformDependent::put(const QNetworkRequest &request, const QByteArray &data)
 {
-    return networkAccessManager()->put(request, data);
+    return write(request, QNetworkAccessManager::PutOperation,
+                 [&data](QNetworkAccessManager *manager, const QNetworkRequest &r) { return manager->put(r, data); });
 }
 
 QNetworkReply *QtPlatformDependent::deleteResource(const QNetworkRequest &request)
 {
-    return networkAccessManager()->deleteResource(request);
+    return write(request, QNetworkAccessManager::DeleteOperation,
+                 [](QNetworkAccessManager *manager, const QNetworkRequest &r) { return manager->deleteResource(r); });
 }
 
 void QtPlatformDependent::setNetworkAccessManager(QNetworkAccessManager *manager)
@@ -175,6 +205,13 @@ QNetworkAccessManager *QtPlatformDependent::networkAccessManager()
 bool QtPlatformDependent::isReady()
 {
     return true;
+}
+
+void QtPlatformDependent::setCacheDirectory(const QString &path, qint64 maxBytes)
+{
+    m_cacheSettings.set(path, maxBytes);
+    // The calling thread's manager at once; every other thread's at its next request.
+    sendingManager();
 }
 
 PlatformDependent *loadPlatformDependent(PluginUse plugins)

@@ -3,6 +3,8 @@
 #define CALVIX_QTPLATFORMDEPENDENT_P_H
 
 #include "calvix_export.h"
+#include "networkcache_p.h"
+#include "platformcache.h"
 #include "platformdependentv3.h"
 #include "providermanager.h"
 
@@ -19,8 +21,9 @@ namespace Calvix
 /**
  * The built-in platform: one network access manager per thread, credentials in memory
  * for the life of the object, one default provider file, every provider enabled, always ready.
+ * Replies are cached on disk only once setCacheDirectory() named a folder.
  */
-class QtPlatformDependent : public PlatformDependentV3
+class QtPlatformDependent : public PlatformDependentV3, public PlatformCache
 {
 public:
     QtPlatformDependent();
@@ -44,8 +47,14 @@ public:
     void setNetworkAccessManager(QNetworkAccessManager *manager) override;
     QNetworkAccessManager *networkAccessManager() override;
     bool isReady() override;
+    void setCacheDirectory(const QString &path, qint64 maxBytes) override;
 
 private:
+    /// The calling thread's manager with the current cache settings applied.
+    QNetworkAccessManager *sendingManager();
+    template<typename Send>
+    QNetworkReply *write(const QNetworkRequest &request, QNetworkAccessManager::Operation operation, Send send);
+
     QNetworkAccessManager *createManager();
     /// Forgets the thread's manager when the thread finishes.
     void watchThread(QThread *thread);
@@ -54,6 +63,7 @@ private:
     QHash<QThread *, QNetworkAccessManager *> m_managersByThread;
     QSet<QThread *> m_ownedManagers;
     QHash<QString, QPair<QString, QString>> m_credentialStore;
+    CacheSettings m_cacheSettings;
 };
 
 /// Whether the platform plug-in may be used.

@@ -3,9 +3,11 @@
 #include "credentialattributes_p.h"
 #include "config.h"
 #include "itemjob.h"
+#include "networkcache_p.h"
 #include "platformdependent.h"
 #include "postjob.h"
 #include "provider_p.h"
+#include "requestpolicy_p.h"
 
 #include <QCoreApplication>
 
@@ -191,7 +193,7 @@ QNetworkRequest ProviderPrivate::withIdentity(QNetworkRequest request) const
         agent = QStringLiteral("%1 (+%2)").arg(agent, additionalAgentInformation);
     }
     request.setHeader(QNetworkRequest::UserAgentHeader, agent);
-    return withLogin(std::move(request));
+    return withPolicy(withLogin(std::move(request)));
 }
 
 // The network access manager remembers the logins it answered, per host and per connection, and
@@ -207,6 +209,22 @@ QNetworkRequest ProviderPrivate::withLogin(QNetworkRequest request) const
         request.setRawHeader("Authorization", basicAuthorization(credentialUser, credentialPassword));
     }
     return request;
+}
+
+QNetworkRequest ProviderPrivate::withPolicy(QNetworkRequest request) const
+{
+    // A write may change what any read of this server returns (a vote changes the content's
+    // score, a comment its comment count), so a write drops the server's cached replies.
+    request.setAttribute(CachePolicy::ScopeAttribute, baseUrl.toString());
+    if (policy) {
+        policy->apply(request);
+    }
+    return request;
+}
+
+void ProviderPrivate::setPolicy(Provider &provider, std::shared_ptr<const RequestPolicy> policy)
+{
+    provider.d->policy = std::move(policy);
 }
 
 ItemJob<Config> *Provider::requestConfig()

@@ -18,14 +18,22 @@
 
 #include <type_traits>
 #include <utility>
+#include <memory>
 
 namespace Calvix
 {
 class PlatformDependent;
+class RequestPolicy;
 
 class ProviderPrivate : public QSharedData
 {
 public:
+    /// The request with the manager's request policy applied, when the provider has one, and
+    /// with the provider's base URL as the scope its writes make stale in the cache.
+    QNetworkRequest withPolicy(QNetworkRequest request) const;
+    /// Gives the provider its manager's request policy.
+    static void setPolicy(Provider &provider, std::shared_ptr<const RequestPolicy> policy);
+
     QUrl baseUrl;
     QUrl icon;
     QString name;
@@ -52,7 +60,8 @@ public:
     QUrl url(const QString &path) const;
     /// A request for url with the form Content-Type, the user agent and the provider's login.
     QNetworkRequest request(const QUrl &url) const;
-    /// The request with the user agent and the provider's login: every request a call sends has both.
+    /// The request with the user agent, the provider's login and the manager's request policy:
+    /// every request a call sends has all three.
     QNetworkRequest withIdentity(QNetworkRequest request) const;
     /// The request with this provider's login (none without a user name): the credential
     /// attributes and the Authorization header, kept away from the network layer's cache of logins.
@@ -93,6 +102,7 @@ public:
         fill(body);
         return new PostJob(internals, withIdentity(body.request()), body.data());
     }
+    std::shared_ptr<const RequestPolicy> policy; // null for providers made outside a manager
 };
 
 /// Query items in call order; paging goes last.

@@ -1,8 +1,11 @@
 #include "providermanager.h"
 #include "calvixdebug_p.h"
 #include "itemreader_p.h"
+#include "platformcache.h"
 #include "platforminterfaces_p.h"
+#include "provider_p.h"
 #include "qtplatformdependent_p.h"
+#include "requestpolicy_p.h"
 
 #include <QAuthenticator>
 #include <QFile>
@@ -89,6 +92,7 @@ public:
     QHash<QUrl, QUrl> providerFiles;
     QHash<QString, QNetworkReply *> downloads;
     bool authenticationSuppressed = false;
+    std::shared_ptr<RequestPolicy> policy = std::make_shared<RequestPolicy>();
 };
 
 ProviderManager::ProviderManager(const ProviderFlags &flags)
@@ -157,6 +161,7 @@ void ProviderManager::addProviderFile(const QUrl &url)
     QNetworkRequest request(url);
     // Follow redirects, but never from https to http.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    d->policy->apply(request);
     QNetworkReply *reply = d->platform->get(request);
     qCDebug(CALVIX_LOG) << "executing" << operationName(reply->operation()) << "for" << loggableUrl(reply->url());
     connect(reply, &QNetworkReply::finished, this, [this, key] { fileFinished(key); });
@@ -207,9 +212,10 @@ void ProviderManager::parseProviderFile(QXmlStreamReader &xml, const QUrl &file)
         ProviderEntry entry;
         providerFormat.read(xml, entry, nullptr);
         if (!entry.baseUrl.isEmpty()) {
-            const Provider provider(d->platform, entry.baseUrl, entry.name, entry.icon, entry.person, entry.friendV,
-                                    entry.message, entry.achievement, entry.activity, entry.content, entry.fan,
-                                    entry.forum, entry.knowledgebase, entry.event, entry.comment, entry.registerUrl);
+            Provider provider(d->platform, entry.baseUrl, entry.name, entry.icon, entry.person, entry.friendV,
+                              entry.message, entry.achievement, entry.activity, entry.content, entry.fan, entry.forum,
+                              entry.knowledgebase, entry.event, entry.comment, entry.registerUrl);
+            ProviderPrivate::setPolicy(provider, d->policy);
             d->providers.insert(entry.baseUrl, provider);
             d->providerFiles.insert(file, entry.baseUrl);
             Q_EMIT providerAdded(d->providers.value(entry.baseUrl));
@@ -254,6 +260,35 @@ void ProviderManager::clear()
 {
     d->providers.clear();
     d->providerFiles.clear();
+}
+
+void ProviderManager::setCacheDirectory(const QString &path, qint64 maxBytes)
+{
+    if (auto *cache = dynamic_cast<PlatformCache *>(d->platform)) {
+        cache->setCacheDirectory(path, maxBytes);
+    } else {
+        qCDebug(CALVIX_LOG) << "the platform keeps its own cache; ignoring the cache folder" << path;
+    }
+}
+
+void ProviderManager::setNetworkMode(NetworkMode mode)
+{
+    d->policy->networkMode = mode;
+}
+
+ProviderManager::NetworkMode ProviderManager::networkMode() const
+{
+    return d->policy->networkMode;
+}
+
+void ProviderManager::setTransferTimeout(std::chrono::milliseconds timeout)
+{
+    d->policy->transferTimeoutMs = std::max<std::chrono::milliseconds::rep>(0, timeout.count());
+}
+
+std::chrono::milliseconds ProviderManager::transferTimeout() const
+{
+    return std::chrono::milliseconds(d->policy->transferTimeoutMs.load());
 }
 
 void ProviderManager::authenticate(QNetworkReply *reply, QAuthenticator *authenticator)

@@ -1,5 +1,12 @@
 #include "metadata.h"
 
+#include <QDateTime>
+#include <QLocale>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <limits>
+
 namespace Calvix
 {
 class MetadataPrivate : public QSharedData
@@ -52,5 +59,70 @@ QString Metadata::resultingId() { return d->resultingId; }
 void Metadata::setResultingId(const QString &id) { d->resultingId = id; }
 QList<QPair<QByteArray, QByteArray>> Metadata::headers() const { return d->headers; }
 void Metadata::setHeaders(const QList<QPair<QByteArray, QByteArray>> &headers) { d->headers = headers; }
+
+namespace
+{
+QByteArray headerValue(const QList<QPair<QByteArray, QByteArray>> &headers, const char *name)
+{
+    for (const auto &header : headers) {
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0) {
+            return header.second.trimmed();
+        }
+    }
+    return {};
+}
+
+// Retry-After is either delay-seconds or an HTTP date (IMF-fixdate, or the obsolete RFC 850
+// and asctime forms, which servers still send now and then).
+int retryAfterSeconds(const QByteArray &value)
+{
+    if (value.isEmpty()) {
+        return 0;
+    }
+    bool isNumber = false;
+    const qlonglong seconds = value.toLongLong(&isNumber);
+    if (isNumber) {
+        return int(std::clamp<qlonglong>(seconds, 0, std::numeric_limits<int>::max()));
+    }
+    // The weekday is left out: QLocale checks it against the date, and the two-digit years of
+    // the RFC 850 form are read as 19xx, whose weekdays differ.
+    const QString text = QString::fromLatin1(value).simplified();
+    const QString date = text.mid(text.indexOf(u' ') + 1);
+    const QLocale c = QLocale::c();
+    QDateTime when;
+    for (const QStringView format : {u"dd MMM yyyy HH:mm:ss 'GMT'", u"dd-MMM-yy HH:mm:ss 'GMT'", u"MMM d HH:mm:ss yyyy"}) {
+        when = c.toDateTime(date, format.toString());
+        if (when.isValid()) {
+            break;
+        }
+    }
+    if (!when.isValid()) {
+        return 0;
+    }
+    when.setTimeZone(QTimeZone::utc());
+    if (when.date().year() < 1970) {
+        when = when.addYears(100); // two-digit years of the RFC 850 form
+    }
+    return int(std::clamp<qint64>(QDateTime::currentDateTimeUtc().secsTo(when), 0, std::numeric_limits<int>::max()));
+}
+} // namespace
+
+bool Metadata::isRateLimited() const
+{
+    switch (d->error) {
+    case OcsError:
+        return d->statusCode == 200 && d->statusString == u"failed";
+    case NetworkError:
+        return d->statusCode == 429 || (d->statusCode == 503 && !headerValue(d->headers, "Retry-After").isEmpty());
+    case NoError:
+        break;
+    }
+    return false;
+}
+
+int Metadata::retryAfter() const
+{
+    return retryAfterSeconds(headerValue(d->headers, "Retry-After"));
+}
 
 } // namespace Calvix

@@ -2,7 +2,11 @@
 #include "category.h"
 #include "metadata.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QTest>
+
+#include <limits>
 
 using namespace Calvix;
 
@@ -71,6 +75,39 @@ private Q_SLOTS:
         QCOMPARE(original.error(), Metadata::NoError);
         QCOMPARE(original.statusCode(), -5);
         QCOMPARE(copy.message(), QStringLiteral("second"));
+    }
+
+    void retryAfter_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("seconds");
+        const QDateTime later = QDateTime::currentDateTimeUtc().addSecs(90);
+        const auto date = [&later](const char *format) {
+            return QLocale::c().toString(later, QString::fromLatin1(format)).toLatin1();
+        };
+        QTest::newRow("seconds") << QByteArray(" 30 ") << 30;
+        QTest::newRow("zero") << QByteArray("0") << 0;
+        QTest::newRow("negative") << QByteArray("-5") << 0;
+        QTest::newRow("huge") << QByteArray("99999999999") << std::numeric_limits<int>::max();
+        QTest::newRow("IMF date") << date("ddd, dd MMM yyyy HH:mm:ss 'GMT'") << 90;
+        QTest::newRow("RFC 850 date") << date("dddd, dd-MMM-yy HH:mm:ss 'GMT'") << 90;
+        QTest::newRow("asctime date") << date("ddd MMM d HH:mm:ss yyyy") << 90;
+        QTest::newRow("past date") << QByteArray("Sun, 06 Nov 1994 08:49:37 GMT") << 0;
+        QTest::newRow("junk") << QByteArray("soon") << 0;
+        QTest::newRow("absent") << QByteArray() << 0;
+    }
+
+    void retryAfter()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(int, seconds);
+        Metadata metadata;
+        if (!value.isNull()) {
+            metadata.setHeaders({{"Content-Type", "text/plain"}, {"retry-after", value}});
+        }
+        // Dates count from now; a second may pass on the way.
+        QVERIFY2(metadata.retryAfter() <= seconds && metadata.retryAfter() >= seconds - 2,
+                 qPrintable(QString::number(metadata.retryAfter())));
     }
 };
 

@@ -225,6 +225,8 @@ struct TestServer::Private
     QByteArray credentials;  // expected base64 of user:password
     QByteArray challenge;    // WWW-Authenticate value
     int connectionCount = 0;
+    qint64 bytesReceived = 0;  // over all connections, what the socket delivered
+    qint64 bytesSent = 0;      // over all connections, what the socket wrote out
 };
 
 // One accepted TCP connection: an incremental request parser and the writer of its answers.
@@ -289,6 +291,7 @@ TestServer::Connection::Connection(TestServer::Private *server, QTcpSocket *sock
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket, &QTcpSocket::readyRead, this, &Connection::onReadyRead);
     connect(socket, &QTcpSocket::disconnected, this, &Connection::onDisconnected);
+    connect(socket, &QTcpSocket::bytesWritten, this, [server](qint64 bytes) { server->bytesSent += bytes; });
     if (socket->bytesAvailable() > 0)
         onReadyRead();
 }
@@ -302,11 +305,11 @@ void TestServer::Connection::drop()
 
 void TestServer::Connection::onReadyRead()
 {
-    if (m_dead) {
-        m_socket->readAll();
+    const QByteArray data = m_socket->readAll();
+    m_server->bytesReceived += data.size();
+    if (m_dead)
         return;
-    }
-    m_buffer.append(m_socket->readAll());
+    m_buffer.append(data);
     process();
 }
 
@@ -823,6 +826,16 @@ void TestServer::clearRequests()
 int TestServer::connectionCount() const
 {
     return d->connectionCount;
+}
+
+qint64 TestServer::bytesReceived() const
+{
+    return d->bytesReceived;
+}
+
+qint64 TestServer::bytesSent() const
+{
+    return d->bytesSent;
 }
 
 void TestServer::close()

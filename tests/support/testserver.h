@@ -129,6 +129,8 @@ public:
     Request lastRequest() const;      // default-constructed if there was none
     void clearRequests();
     int connectionCount() const;      // TCP connections accepted so far
+    qint64 bytesReceived() const;     // bytes read from all connections so far
+    qint64 bytesSent() const;         // bytes written to all connections so far
     void close();                     // stop listening and drop every open connection
 
 Q_SIGNALS:

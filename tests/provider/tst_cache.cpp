@@ -1,0 +1,424 @@
+// The opt-in disk cache and the network modes, over loopback. The server counts what reaches it.
+#include "content.h"
+#include "itemdeletejob.h"
+#include "itemjob.h"
+#include "policyfixture.h"
+#include "postjob.h"
+#include "providermanager.h"
+#include "putjob.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+using namespace Calvix;
+using namespace CalvixTest;
+
+namespace
+{
+constexpr qint64 CacheSize = 10 * 1024 * 1024;
+const QByteArray Etag = "\"v1\"";
+
+/// An OCS content reply with the given caching headers and validators.
+Response content(const QByteArray &name, const QByteArray &cacheControl, const QByteArray &expires = {})
+{
+    Response response = Response::ocs(100, "ok", "<content><id>1</id><name>" + name + "</name></content>");
+    response.withHeader("Cache-Control", cacheControl)
+        .withHeader("ETag", Etag)
+        .withHeader("Last-Modified", "Mon, 01 Jan 2024 00:00:00 GMT");
+    if (!expires.isEmpty()) {
+        response.withHeader("Expires", expires);
+    }
+    return response;
+}
+
+const QByteArray Fresh = "max-age=1800, public";
+const QByteArray Past = "Thu, 01 Jan 1970 00:00:00 GMT";
+
+struct Outcome
+{
+    Metadata metadata;
+    bool fromCache = false;
+    QString name;
+};
+
+/// Runs one job and keeps what its finished() handler saw.
+template <typename Job> Outcome run(CallFixture &f, Job *job)
+{
+    Outcome outcome;
+    QObject::connect(job, &BaseJob::finished, job, [&outcome, job] {
+        outcome.metadata = job->metadata();
+        outcome.fromCache = job->isFromCache();
+        if constexpr (std::is_same_v<Job, ItemJob<Content>>) {
+            outcome.name = job->result().name();
+        }
+    });
+    if (!f.run(job)) {
+        qWarning("job did not finish");
+    }
+    return outcome;
+}
+
+struct CacheFixture : PolicyFixture
+{
+    QTemporaryDir folder;
+    CacheFixture() { platform.setCacheDirectory(folder.path(), CacheSize); }
+    Outcome read() { return ::run(*this, provider.requestContent(QStringLiteral("1"))); }
+};
+
+// The child process of sharedFolder(): one read through a cache folder; prints where it came from.
+int fetchOnce(const QString &folder, const QUrl &baseUrl)
+{
+    QtPlatformDependent platform;
+    platform.setCacheDirectory(folder, CacheSize);
+    Provider provider = makeProvider(&platform, baseUrl);
+    auto *job = provider.requestContent(QStringLiteral("1"));
+    int status = 1;
+    QObject::connect(job, &BaseJob::finished, job, [&status, job] {
+        std::printf("%s %s\n", job->isFromCache() ? "cache" : "network", qPrintable(job->result().name()));
+        status = job->metadata().error() == Metadata::NoError ? 0 : 1;
+        QCoreApplication::quit();
+    });
+    job->start();
+    QCoreApplication::exec();
+    return status;
+}
+} // namespace
+
+class TestCache : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void offByDefault()
+    {
+        PolicyFixture f;
+        f.server.setHandler([](const Request &) { return content("A", Fresh); });
+        QVERIFY(!run(f, f.provider.requestContent(QStringLiteral("1"))).fromCache);
+        QVERIFY(!run(f, f.provider.requestContent(QStringLiteral("1"))).fromCache);
+        QCOMPARE(f.server.requestCount(), 2);
+    }
+
+    void freshHit()
+    {
+        CacheFixture f;
+        f.server.setHandler([](const Request &) { return content("A", Fresh); });
+        const Outcome first = f.read();
+        QCOMPARE(first.metadata.error(), Metadata::NoError);
+        QVERIFY(!first.fromCache);
+        const qint64 received = f.server.bytesReceived();
+        const qint64 sent = f.server.bytesSent();
+        const Outcome second = f.read();
+        QCOMPARE(f.server.bytesReceived(), received);
+        QCOMPARE(f.server.bytesSent(), sent);
+        QCOMPARE(second.metadata.error(), Metadata::NoError);
+        QVERIFY(second.fromCache);
+        QCOMPARE(second.name, QStringLiteral("A"));
+        QCOMPARE(f.server.requestCount(), 1);
+    }
+
+    void staleRevalidation_data()
+    {
+        QTest::addColumn<bool>("notModified");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("fromCache");
+        QTest::newRow("304 keeps the entry") << true << QStringLiteral("A") << true;
+        QTest::newRow("200 replaces it") << false << QStringLiteral("B") << false;
+    }
+
+    void staleRevalidation()
+    {
+        QFETCH(bool, notModified);
+        QFETCH(QString, name);
+        QFETCH(bool, fromCache);
+        CacheFixture f;
+        f.server.enqueue(content("A", "public", Past));
+        f.server.setHandler([notModified](const Request &request) {
+            if (notModified && request.header("If-None-Match") == Etag) {
+                return Response::withStatus(304).withHeader("ETag", Etag);
+            }
+            return content("B", Fresh);
+        });
+        QCOMPARE(f.read().name, QStringLiteral("A"));
+        const Outcome second = f.read();
+        QCOMPARE(f.server.requestCount(), 2);
+        QCOMPARE(f.server.lastRequest().header("If-None-Match"), Etag);
+        QVERIFY(f.server.lastRequest().hasHeader("If-Modified-Since"));
+        QCOMPARE(second.metadata.error(), Metadata::NoError);
+        QCOMPARE(second.name, name);
+        QCOMPARE(second.fromCache, fromCache);
+    }
+
+    void authenticated_data()
+    {
+        QTest::addColumn<bool>("credentials");
+        QTest::addColumn<QByteArray>("cacheControl");
+        QTest::addColumn<bool>("cached");
+        QTest::newRow("anonymous, private") << false << QByteArray("max-age=1800, private") << true;
+        QTest::newRow("credentials, private") << true << QByteArray("max-age=1800, private") << false;
+        QTest::newRow("credentials, unmarked") << true << QByteArray("max-age=1800") << false;
+        QTest::newRow("credentials, public") << true << QByteArray("max-age=1800, Public") << true;
+    }
+
+    void authenticated()
+    {
+        QFETCH(bool, credentials);
+        QFETCH(QByteArray, cacheControl);
+        QFETCH(bool, cached);
+        CacheFixture f;
+        if (credentials) {
+            f.server.requireBasicAuth("user", "secret");
+            f.provider.saveCredentials(QStringLiteral("user"), QStringLiteral("secret"));
+        }
+        f.server.setHandler([cacheControl](const Request &) { return content("A", cacheControl); });
+        QCOMPARE(f.read().metadata.error(), Metadata::NoError);
+        f.server.clearRequests();
+        const Outcome second = f.read();
+        QCOMPARE(second.metadata.error(), Metadata::NoError);
+        QCOMPARE(second.fromCache, cached);
+        QCOMPARE(f.server.requestCount() == 0, cached);
+    }
+
+    // Failures must not come back from the cache, however the server marks them.
+    void failuresNotCached_data()
+    {
+        QTest::addColumn<Response>("response");
+        Response notFound = Response::withStatus(404, "gone");
+        notFound.withHeader("Cache-Control", Fresh);
+        QTest::newRow("HTTP 404") << notFound;
+        Response limited = Response::ocs(200, "failed", {}, "too many API requests");
+        limited.withHeader("Cache-Control", Fresh);
+        QTest::newRow("OCS rate limit") << limited;
+    }
+
+    void failuresNotCached()
+    {
+        QFETCH(Response, response);
+        CacheFixture f;
+        f.server.enqueue(response);
+        f.server.setHandler([](const Request &) { return content("A", Fresh); });
+        QVERIFY(f.read().metadata.error() != Metadata::NoError);
+        const Outcome second = f.read();
+        QCOMPARE(second.metadata.error(), Metadata::NoError);
+        QVERIFY(!second.fromCache);
+        QCOMPARE(f.server.requestCount(), 2);
+    }
+
+    // A write drops the cached reply of its URL, and its own reply (cacheable by its headers)
+    // is not kept for later reads of that URL.
+    void writeInvalidates_data()
+    {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::newRow("POST") << QByteArray("POST");
+        QTest::newRow("PUT") << QByteArray("PUT");
+        QTest::newRow("DELETE") << QByteArray("DELETE");
+    }
+
+    void writeInvalidates()
+    {
+        QFETCH(QByteArray, verb);
+        CacheFixture f;
+        f.server.setHandler(
+            [](const Request &request) { return content(request.method == "GET" ? "read" : "written", Fresh); });
+        QVERIFY(!f.read().fromCache);
+        QVERIFY(f.read().fromCache);
+        const QNetworkRequest request = f.provider.createRequest(QStringLiteral("content/data/1"));
+        BaseJob *write = nullptr;
+        if (verb == "POST") {
+            write = new PostJob(&f.platform, request, QMap<QString, QString>());
+        } else if (verb == "PUT") {
+            write = new PutJob(&f.platform, request, QMap<QString, QString>());
+        } else {
+            write = new ItemDeleteJob<Content>(&f.platform, request);
+        }
+        QCOMPARE(run(f, write).metadata.error(), Metadata::NoError);
+        QCOMPARE(f.server.lastRequest().method, verb);
+        const Outcome after = f.read();
+        QVERIFY(!after.fromCache);
+        QCOMPARE(after.name, QStringLiteral("read"));
+        QCOMPARE(f.server.requestCount(), 3);
+    }
+
+    // OCS writes go to other URLs than the reads they change (a vote to content/vote/1, the
+    // score it changes read from content/data/1): a write drops every cached reply of its server.
+    void writeDropsTheServersEntries()
+    {
+        CacheFixture f;
+        f.server.setHandler([](const Request &) { return content("A", Fresh); });
+        Provider other = makeProvider(&f.platform, f.server.url(QStringLiteral("/other/")));
+        const auto reads = [&f, &other] {
+            return QList<bool> {::run(f, f.provider.requestContent(QStringLiteral("1"))).fromCache,
+                ::run(f, f.provider.requestContent(QStringLiteral("2"))).fromCache,
+                ::run(f, other.requestContent(QStringLiteral("1"))).fromCache};
+        };
+        QCOMPARE(reads(), QList<bool>({false, false, false}));
+        QCOMPARE(reads(), QList<bool>({true, true, true}));
+        QCOMPARE(run(f, f.provider.voteForContent(QStringLiteral("1"), 80)).metadata.error(), Metadata::NoError);
+        f.server.clearRequests();
+        QCOMPARE(reads(), QList<bool>({false, false, true}));
+        QCOMPARE(f.server.requestCount(), 2);
+    }
+
+    void cacheOnlyMiss()
+    {
+        CacheFixture f;
+        f.policy->networkMode = ProviderManager::CacheOnly;
+        const Outcome read = f.read();
+        QCOMPARE(read.metadata.error(), Metadata::NetworkError);
+        QVERIFY2(read.metadata.statusString().contains(u"not in the cache"), qPrintable(read.metadata.statusString()));
+        const Outcome write = run(f, f.provider.checkLogin(QStringLiteral("user"), QStringLiteral("secret")));
+        QCOMPARE(write.metadata.error(), Metadata::NetworkError);
+        QCOMPARE(f.server.requestCount(), 0);
+        QCOMPARE(f.server.connectionCount(), 0);
+    }
+
+    // A stale entry is served as it stands in both offline modes; online it is revalidated.
+    void offlineModesServeStale_data()
+    {
+        QTest::addColumn<ProviderManager::NetworkMode>("mode");
+        QTest::newRow("PreferCache") << ProviderManager::PreferCache;
+        QTest::newRow("CacheOnly") << ProviderManager::CacheOnly;
+    }
+
+    void offlineModesServeStale()
+    {
+        QFETCH(ProviderManager::NetworkMode, mode);
+        CacheFixture f;
+        f.server.setHandler([](const Request &) { return content("A", "public", Past); });
+        QVERIFY(!f.read().fromCache);
+        f.policy->networkMode = mode;
+        const Outcome second = f.read();
+        QVERIFY(second.fromCache);
+        QCOMPARE(second.name, QStringLiteral("A"));
+        QCOMPARE(f.server.requestCount(), 1);
+    }
+
+    void preferCacheMissGoesOnline()
+    {
+        CacheFixture f;
+        f.policy->networkMode = ProviderManager::PreferCache;
+        f.server.setHandler([](const Request &) { return content("A", Fresh); });
+        QCOMPARE(f.read().metadata.error(), Metadata::NoError);
+        QCOMPARE(f.server.requestCount(), 1);
+    }
+
+    void corruptFolder()
+    {
+        CacheFixture f;
+        f.server.setHandler([](const Request &) { return content("A", Fresh); });
+        QVERIFY(!f.read().fromCache);
+        int damaged = 0;
+        for (QDirIterator it(f.folder.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            QFile file(it.next());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("\x01\x02 not a cache entry");
+            ++damaged;
+        }
+        QVERIFY(damaged > 0);
+        const Outcome second = f.read();
+        QCOMPARE(second.metadata.error(), Metadata::NoError);
+        QCOMPARE(second.name, QStringLiteral("A"));
+        QCOMPARE(f.server.requestCount(), 2);
+    }
+
+    void unusableFolder()
+    {
+        PolicyFixture f;
+        QTemporaryDir parent;
+        const QString notAFolder = parent.filePath(QStringLiteral("file"));
+        QFile file(notAFolder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot use .* as a cache folder")));
+        f.platform.setCacheDirectory(notAFolder, CacheSize);
+        f.server.setHandler([](const Request &) { return content("A", Fresh); });
+        QCOMPARE(run(f, f.provider.requestContent(QStringLiteral("1"))).metadata.error(), Metadata::NoError);
+        QCOMPARE(run(f, f.provider.requestContent(QStringLiteral("1"))).metadata.error(), Metadata::NoError);
+        QCOMPARE(f.server.requestCount(), 2);
+    }
+
+    // Another process fills the folder; this one and a second child read from it.
+    void sharedFolder()
+    {
+        TestServer server;
+        server.setHandler([](const Request &) { return content("A", Fresh); });
+        QTemporaryDir folder;
+        const QUrl baseUrl = server.url(QString::fromLatin1(OcsBasePath));
+        const auto child = [&] {
+            QProcess process;
+            process.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--fetch-once"), folder.path(), baseUrl.toString()});
+            // The server answers from this event loop, so wait in it.
+            if (!QTest::qWaitFor([&process] { return process.state() == QProcess::NotRunning; }, 20000)) {
+                return QByteArray("hung");
+            }
+            return process.exitCode() == 0 ? process.readAllStandardOutput().trimmed() : process.readAllStandardError();
+        };
+        QCOMPARE(child(), QByteArray("network A"));
+        QCOMPARE(server.requestCount(), 1);
+
+        CallFixture here; // its own server stays unused: the provider points at the shared one
+        Provider provider = makeProvider(&here.platform, baseUrl);
+        here.platform.setCacheDirectory(folder.path(), CacheSize);
+        const Outcome read = run(here, provider.requestContent(QStringLiteral("1")));
+        QVERIFY(read.fromCache);
+        QCOMPARE(read.name, QStringLiteral("A"));
+        QCOMPARE(child(), QByteArray("cache A"));
+        QCOMPARE(server.requestCount(), 1);
+    }
+
+    // The manager's mode reaches provider-file downloads: cache-only sends nothing, and a
+    // provider file fetched once is read from the cache in PreferCache mode.
+    void managerModes()
+    {
+        TestServer server;
+        const QByteArray file = "<providers><provider><location>" + server.url(QStringLiteral("/ocs/v1/")).toEncoded()
+            + "</location><name>Cached</name></provider></providers>";
+        server.setHandler([file](const Request &) {
+            return Response::ok(file, "text/xml").withHeader("Cache-Control", "public").withHeader("Expires", Past);
+        });
+        QTemporaryDir folder;
+        const QUrl url = server.url(QStringLiteral("/providers.xml"));
+        ProviderManager manager(ProviderManager::DisablePlugins);
+        manager.setCacheDirectory(folder.path(), CacheSize);
+        QCOMPARE(manager.networkMode(), ProviderManager::Online);
+
+        manager.setNetworkMode(ProviderManager::CacheOnly);
+        QSignalSpy failed(&manager, &ProviderManager::failedToLoad);
+        manager.addProviderFile(url);
+        QVERIFY(failed.wait(5000));
+        QCOMPARE(server.requestCount(), 0);
+
+        QSignalSpy added(&manager, &ProviderManager::providerAdded);
+        manager.setNetworkMode(ProviderManager::Online);
+        manager.addProviderFile(url);
+        QVERIFY(added.wait(5000));
+        QCOMPARE(server.requestCount(), 1);
+
+        manager.setNetworkMode(ProviderManager::PreferCache);
+        manager.addProviderFile(url);
+        QVERIFY(added.wait(5000));
+        QCOMPARE(server.requestCount(), 1);
+        const QNetworkRequest request = manager.providers().value(0).createRequest(QStringLiteral("config"));
+        QCOMPARE(
+            request.attribute(QNetworkRequest::CacheLoadControlAttribute).toInt(), int(QNetworkRequest::PreferCache));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--fetch-once") == 0) {
+        return fetchOnce(QString::fromLocal8Bit(argv[2]), QUrl(QString::fromLocal8Bit(argv[3])));
+    }
+    TestCache test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_cache.moc"
