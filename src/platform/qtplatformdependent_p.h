@@ -6,7 +6,6 @@
 #include "networkcache_p.h"
 #include "platformcache.h"
 #include "platformdependentv3.h"
-#include "providermanager.h"
 
 #include <QHash>
 #include <QMutex>
@@ -52,7 +51,7 @@ public:
 private:
     /// The calling thread's manager with the current cache settings applied.
     QNetworkAccessManager *sendingManager();
-    template<typename Send>
+    template <typename Send>
     QNetworkReply *write(const QNetworkRequest &request, QNetworkAccessManager::Operation operation, Send send);
 
     QNetworkAccessManager *createManager();
@@ -74,14 +73,6 @@ enum class PluginUse {
 
 /// The platform plug-in "calvix_brask" when one is installed and allowed, else the built-in one.
 PlatformDependent *loadPlatformDependent(PluginUse plugins);
-
-/// The same for a manager's flags. Only this forwarder names the provider layer; the platform
-/// itself never sees the manager.
-inline PlatformDependent *loadPlatformDependent(const ProviderManager::ProviderFlags &flags)
-{
-    return loadPlatformDependent(flags.testFlag(ProviderManager::DisablePlugins) ? PluginUse::Disabled
-                                                                                 : PluginUse::Allowed);
-}
 
 } // namespace Calvix
 

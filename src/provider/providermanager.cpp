@@ -98,7 +98,7 @@ public:
 ProviderManager::ProviderManager(const ProviderFlags &flags)
     : d(new ProviderManagerPrivate)
 {
-    d->platform = loadPlatformDependent(flags);
+    d->platform = loadPlatformDependent(flags.testFlag(DisablePlugins) ? PluginUse::Disabled : PluginUse::Allowed);
     connect(d->platform->networkAccessManager(), &QNetworkAccessManager::authenticationRequired, this,
             &ProviderManager::authenticate);
 }

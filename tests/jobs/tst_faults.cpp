@@ -1,6 +1,7 @@
 // Jobs against a misbehaving network: every fault ends in one finished(), the right outcome and
 // no job or reply left behind.
 #include "category.h"
+#include "credentialattributes_p.h"
 #include "listjob.h"
 #include "provider.h"
 #include "providermanager.h"
@@ -32,8 +33,6 @@ using CalvixTest::TestServer;
 
 namespace
 {
-constexpr auto UserAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
-constexpr auto PasswordAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 2);
 
 enum class Credentials {
     None,

@@ -1,5 +1,6 @@
 // Jobs over real loopback sockets: sending, redirects, authentication, outcome classification.
 #include "category.h"
+#include "credentialattributes_p.h"
 #include "fakeplatforms.h"
 #include "listjob.h"
 #include "postjob.h"
@@ -21,8 +22,6 @@ using Form = QMap<QString, QString>;
 
 namespace
 {
-constexpr auto UserAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
-constexpr auto PasswordAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 2);
 
 QByteArray ocsReply(int code, const QByteArray &status = "ok", const QByteArray &data = {})
 {

@@ -1,4 +1,5 @@
 // Multipart bodies, byte for byte.
+#include "credentialattributes_p.h"
 #include "postfiledata_p.h"
 
 #include <QRegularExpression>
@@ -93,7 +94,7 @@ private Q_SLOTS:
         QCOMPARE(request.url(), url);
         QCOMPARE(request.header(QNetworkRequest::ContentLengthHeader).toLongLong(), body.data().size());
         QCOMPARE(request.rawHeaderList().size(), 2);
-        QVERIFY(!request.attribute(QNetworkRequest::Attribute(QNetworkRequest::User + 1)).isValid());
+        QVERIFY(!request.attribute(Calvix::UserAttribute).isValid());
         QCOMPARE(body.data(), body.data()); // closed once
     }
 

@@ -1,4 +1,5 @@
 // The built-in platform and the plug-in loader.
+#include "providermanager.h"
 #include "qtplatformdependent_p.h"
 
 #include <QNetworkAccessManager>
@@ -34,7 +35,8 @@ private Q_SLOTS:
             QCoreApplication::removeLibraryPath(QStringLiteral(CALVIX_TEST_PLUGIN_DIR));
         }
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-        PlatformDependent *platform = loadPlatformDependent(ProviderManager::ProviderFlags(flags));
+        const bool disabled = ProviderManager::ProviderFlags(flags).testFlag(ProviderManager::DisablePlugins);
+        PlatformDependent *platform = loadPlatformDependent(disabled ? PluginUse::Disabled : PluginUse::Allowed);
         QVERIFY(platform);
         auto *object = dynamic_cast<QObject *>(platform);
         QVERIFY(object);
@@ -84,7 +86,8 @@ private Q_SLOTS:
         QNetworkAccessManager *keep = created;
         QVERIFY(!created.isNull());
         // The platform no longer deletes it on destruction; this test does.
-        QMetaObject::invokeMethod(this, [keep] { delete keep; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [keep] { delete keep; }, Qt::QueuedConnection);
     }
 
     void credentialsAreKeyedByUrlText()

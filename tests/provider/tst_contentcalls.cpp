@@ -3,6 +3,7 @@
 #include "category.h"
 #include "config.h"
 #include "content.h"
+#include "credentialattributes_p.h"
 #include "distribution.h"
 #include "downloaditem.h"
 #include "homepagetype.h"
@@ -274,11 +275,11 @@ private Q_SLOTS:
         copy.setAdditionalAgentInformation(extra); // shared by every copy
         const QNetworkRequest request = fixture.provider.createRequest(QStringLiteral("config"));
         QCOMPARE(request.header(QNetworkRequest::UserAgentHeader).toByteArray(), agent);
-        QVERIFY(!request.attribute(QNetworkRequest::Attribute(QNetworkRequest::User + 1)).isValid());
+        QVERIFY(!request.attribute(Calvix::UserAttribute).isValid());
         QVERIFY(copy.saveCredentials(QStringLiteral("alice"), QStringLiteral("pw")));
         const QNetworkRequest withCredentials = fixture.provider.createRequest(QStringLiteral("config"));
-        QCOMPARE(withCredentials.attribute(QNetworkRequest::Attribute(QNetworkRequest::User + 1)).toString(), QStringLiteral("alice"));
-        QCOMPARE(withCredentials.attribute(QNetworkRequest::Attribute(QNetworkRequest::User + 2)).toString(), QStringLiteral("pw"));
+        QCOMPARE(withCredentials.attribute(Calvix::UserAttribute).toString(), QStringLiteral("alice"));
+        QCOMPARE(withCredentials.attribute(Calvix::PasswordAttribute).toString(), QStringLiteral("pw"));
         QCoreApplication::setApplicationName(oldName);
         QCoreApplication::setApplicationVersion(QString());
     }

@@ -1,6 +1,7 @@
 // Passwords stay out of every log message and every status text, and credentials stay with the
 // origin they belong to.
 #include "category.h"
+#include "credentialattributes_p.h"
 #include "listjob.h"
 #include "parser.h"
 #include "remoteaccount.h"
@@ -24,8 +25,6 @@ using CalvixTest::TestServer;
 
 namespace
 {
-constexpr auto UserAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
-constexpr auto PasswordAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 2);
 const QString User = QStringLiteral("alice");
 const QString Secret = QStringLiteral("s3cr3t-Pa55");
 
