@@ -37,20 +37,26 @@ struct Paging
     unsigned int wirePage() const { return unsigned(page - 1); }
 
     // The page as one JSON document, or as `items` in text followed by a line on where it is.
+    // Without a count from the server, the total and the number of pages stay unknown.
     void print(bool json, Metadata metadata, const List &items, const std::function<void()> &text) const
     {
         const int perPage = metadata.itemsPerPage() > 0 ? metadata.itemsPerPage() : pageSize;
-        const int pages = pageCount(metadata.totalItems(), perPage);
+        const bool counted = metadata.hasTotalItems();
+        const int total = counted ? metadata.totalItems() : -1;
         const Record document {
             {u"page"_s, {}, page},
-            {u"pages"_s, {}, pages},
+            {u"pages"_s, {}, counted ? Value(pageCount(total, perPage)) : Value()},
             {u"pageSize"_s, {}, perPage},
-            {u"totalItems"_s, {}, metadata.totalItems()},
+            {u"totalItems"_s, {}, counted ? Value(total) : Value()},
             {u"items"_s, {}, items},
         };
         Cli::print(json, document, [&] {
-            text();
-            out() << pageSummary(page, pages, metadata.totalItems()) << '\n';
+            if (items.rows.isEmpty())
+                out() << noItems << '\n';
+            else
+                text();
+            if (total != 0)
+                out() << pageSummary(page, pageCount(total, perPage), total) << '\n';
         });
     }
 };
@@ -128,7 +134,11 @@ int runConfig(Session &session, const Invocation &invocation)
 
 int runCategories(Session &session, const Invocation &invocation)
 {
-    return fetchAndPrint(session, invocation, session.provider().requestCategories(), categoryColumns);
+    const auto categories = session.fetch(session.provider().requestCategories());
+    if (categories.code)
+        return categories.code;
+    print(invocation.json(), list(categoryTree(categories.result), categoryColumns));
+    return ExitSuccess;
 }
 
 int runSearch(Session &session, const Invocation &invocation)
@@ -147,10 +157,7 @@ int runSearch(Session &session, const Invocation &invocation)
     if (found.code)
         return found.code;
     const List items = list(found.result, contentColumns);
-    paging.print(invocation.json(), found.metadata, items, [&] {
-        if (!items.rows.isEmpty())
-            printList(items);
-    });
+    paging.print(invocation.json(), found.metadata, items, [&] { printList(items); });
     return ExitSuccess;
 }
 
@@ -226,9 +233,18 @@ int runComment(Session &session, const Invocation &invocation)
         Comment::OnContent, id, u"0"_s, u"0"_s, invocation.arguments.at(1), invocation.arguments.at(2)));
     if (added.code)
         return added.code;
-    print(invocation.json(), record(added.result, commentColumns),
-        added.result.isValid() ? u"added comment #%1 to content %2"_s.arg(added.result.id(), id)
-                               : u"added a comment to content %1"_s.arg(id));
+    // Many servers answer with the status alone; then the new id, if any, is in the metadata.
+    Metadata metadata = added.metadata;
+    const QString newId = added.result.isValid() ? added.result.id() : metadata.resultingId();
+    const Record sent {
+        {u"contentId"_s, {}, id},
+        {u"subject"_s, {}, invocation.arguments.at(1)},
+        {u"message"_s, {}, invocation.arguments.at(2)},
+        {u"id"_s, {}, newId.isEmpty() ? Value() : Value(newId)},
+    };
+    print(invocation.json(), sent,
+        newId.isEmpty() ? u"added a comment to content %1"_s.arg(id)
+                        : u"added comment #%1 to content %2"_s.arg(newId, id));
     return ExitSuccess;
 }
 
