@@ -4,11 +4,21 @@
 #include "output.h"
 #include "terminal.h"
 
+#include "checks.h"
+
+#include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QSaveFile>
+
+#include <memory>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -60,37 +70,185 @@ private:
     qint64 m_lastDraw = -1;
 };
 
+bool isHtml(const QString &mimeType)
+{
+    const QString type = mimeType.section(u';', 0, 0).trimmed().toLower();
+    return type == u"text/html" || type == u"application/xhtml+xml";
+}
+
+// Where the bytes go: a regular file through a temporary file that is renamed when complete;
+// standard output, a FIFO or a device directly, as nothing can be taken back there.
+class Output
+{
+public:
+    // "-" is standard output; returns an error text or an empty string.
+    QString open(const QString &path, bool special)
+    {
+        m_path = path;
+        if (path == u"-") {
+            auto file = std::make_unique<QFile>();
+            if (!file->open(STDOUT_FILENO, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+                return file->errorString();
+            m_device = std::move(file);
+        } else if (special) {
+            auto file = std::make_unique<QFile>(path);
+            if (!file->open(QIODevice::WriteOnly))
+                return file->errorString();
+            m_device = std::move(file);
+        } else {
+            auto file = std::make_unique<QSaveFile>(path);
+            if (!file->open(QIODevice::WriteOnly))
+                return file->errorString();
+            m_device = std::move(file);
+        }
+        return {};
+    }
+
+    bool isOpen() const { return m_device != nullptr; }
+    QString path() const { return m_path; }
+    QString errorString() const { return m_device ? m_device->errorString() : QString(); }
+
+    bool write(const QByteArray &chunk) { return m_device->write(chunk) == chunk.size(); }
+
+    // Without commit() a temporary file is removed with its QSaveFile.
+    void cancel()
+    {
+        if (auto *save = qobject_cast<QSaveFile *>(m_device.get()))
+            save->cancelWriting();
+        m_device.reset();
+    }
+
+    bool commit()
+    {
+        if (auto *save = qobject_cast<QSaveFile *>(m_device.get()))
+            return save->commit();
+        auto *file = static_cast<QFile *>(m_device.get());
+        const bool flushed = file->flush();
+        file->close();
+        return flushed;
+    }
+
+private:
+    QString m_path;
+    std::unique_ptr<QFileDevice> m_device;
+};
+
 } // namespace
 
-int downloadFile(const QUrl &url, const QString &target, bool showProgress, qint64 *bytes)
+int downloadFile(const DownloadRequest &request, Downloaded *result)
 {
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly)) {
-        printError(u"cannot write %1: %2"_s.arg(target, file.errorString()));
+    if (!isWebUrl(request.url)) {
+        printError(u"refusing to download from a %1: link"_s.arg(request.url.scheme()));
         return ExitNetwork;
     }
 
+    // Either the path is known now, or the server's name goes into `folder`.
+    QString path;
+    QString folder; // empty: the current one
+    bool special = false;
+    const QString &output = request.output;
+    if (output == u"-") {
+        path = output;
+    } else if (!output.isEmpty()) {
+        const QFileInfo info(output);
+        if (info.isDir()) {
+            folder = output;
+        } else {
+            path = output;
+            special = info.exists() && !info.isFile();
+        }
+    }
+    // Why target must not be written; empty when it may.
+    const auto existing = [&](const QString &target) {
+        const QFileInfo info(target);
+        if (request.force || (!info.exists() && !info.isSymLink()))
+            return QString();
+        return u"%1 exists; use --force to replace it"_s.arg(QDir::toNativeSeparators(target));
+    };
+    if (!path.isEmpty() && path != u"-" && !special) {
+        if (const QString refusal = existing(path); !refusal.isEmpty()) {
+            printError(refusal);
+            return ExitNetwork;
+        }
+    }
+    QString expected = request.md5Sum.trimmed().toLower();
+    static const QRegularExpression md5Text(u"^[0-9a-f]{32}$"_s);
+    if (!expected.isEmpty() && !md5Text.match(expected).hasMatch()) {
+        printError(u"not checking the file: the server's MD5 sum '%1' is not 32 hexadecimal digits"_s.arg(expected));
+        expected.clear();
+    }
+
     QNetworkAccessManager network;
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("calvix/" CALVIX_CLI_VERSION));
-    QNetworkReply *reply = network.get(request);
+    QNetworkRequest get(request.url);
+    // Every hop is checked, so that no redirect leads off the web or from https to http.
+    get.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    get.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("calvix/" CALVIX_CLI_VERSION));
+    QNetworkReply *reply = network.get(get);
 
     QEventLoop loop;
-    ProgressBar progress(showProgress);
+    ProgressBar progress(request.showProgress);
+    Output file;
+    QCryptographicHash md5(QCryptographicHash::Md5);
     bool interrupted = false;
+    QString failure; // why this side ended the transfer, already worded for the user
     qint64 written = 0;
-    QString writeError;
+
+    const auto fail = [&](const QString &message) {
+        if (failure.isEmpty())
+            failure = message;
+        reply->abort();
+    };
+    const auto status = [&] { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); };
+    // Decides the target once the final answer's headers are in; false while there is nothing to write.
+    const auto begin = [&] {
+        if (file.isOpen() || !failure.isEmpty())
+            return file.isOpen();
+        if (status() < 200 || status() > 299)
+            return false;
+        QString target = path;
+        if (target.isEmpty()) {
+            const QString name = plainFileName(
+                {contentDispositionName(reply->rawHeader("Content-Disposition")), reply->url().fileName(),
+                    request.url.fileName()},
+                request.fallbackName);
+            target = folder.isEmpty() ? name : QDir(folder).filePath(name);
+        }
+        const QString shown = target == u"-" ? u"standard output"_s : QDir::toNativeSeparators(target);
+        const QString sent = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+        if (isHtml(sent) && !request.mimeType.isEmpty() && !isHtml(request.mimeType)) {
+            fail(u"the server sent an HTML page instead of %1"_s.arg(shown));
+            return false;
+        }
+        if (const QString refusal = target == path ? QString() : existing(target); !refusal.isEmpty()) {
+            fail(refusal);
+            return false;
+        }
+        if (const QString error = file.open(target, special); !error.isEmpty()) {
+            fail(u"cannot write %1: %2"_s.arg(shown, error));
+            return false;
+        }
+        return true;
+    };
     const auto store = [&] {
         const QByteArray chunk = reply->readAll();
-        if (!writeError.isEmpty())
+        if (chunk.isEmpty() || !begin())
             return;
-        if (file.write(chunk) != chunk.size()) {
-            writeError = file.errorString();
-            reply->abort();
+        if (!file.write(chunk)) {
+            fail(u"cannot write %1: %2"_s.arg(QDir::toNativeSeparators(file.path()), file.errorString()));
+            return;
         }
+        md5.addData(chunk);
         written += chunk.size();
     };
+    QObject::connect(reply, &QNetworkReply::redirected, &loop, [&](const QUrl &next) {
+        if (!isWebUrl(next))
+            fail(u"refusing to download from a %1: link (redirected from %2)"_s.arg(
+                next.scheme(), reply->url().toDisplayString()));
+        else if (reply->url().scheme() == u"https" && next.scheme() == u"http")
+            fail(u"refusing a redirect from https to http (%1)"_s.arg(next.toDisplayString()));
+        else
+            Q_EMIT reply->redirectAllowed();
+    });
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, store);
     QObject::connect(reply, &QNetworkReply::downloadProgress, &loop,
         [&](qint64 received, qint64 total) { progress.update(received, total); });
@@ -99,36 +257,51 @@ int downloadFile(const QUrl &url, const QString &target, bool showProgress, qint
         interrupted = true;
         reply->abort();
     });
-    loop.exec();
+    if (!reply->isFinished())
+        loop.exec();
     setInterruptHandler({});
     progress.clear();
 
-    // Returning without commit() lets QSaveFile remove its temporary file.
-    if (interrupted) {
-        file.cancelWriting();
-        printError(u"download interrupted; nothing was written"_s);
-        return ExitInterrupted;
-    }
-    if (!writeError.isEmpty()) {
-        file.cancelWriting();
-        printError(u"cannot write %1: %2"_s.arg(target, writeError));
-        return ExitNetwork;
-    }
+    const auto stop = [&](const QString &message, int code) {
+        file.cancel();
+        if (!message.isEmpty())
+            printError(message);
+        return code;
+    };
+    if (interrupted)
+        return stop(u"download interrupted; nothing was written"_s, ExitInterrupted);
+    if (!failure.isEmpty())
+        return stop(failure, ExitNetwork);
     if (reply->error() != QNetworkReply::NoError) {
-        file.cancelWriting();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status > 0)
-            printError(u"download failed with HTTP status %1: %2"_s.arg(status).arg(reply->errorString()));
-        else
-            printError(u"download failed: %1"_s.arg(reply->errorString()));
-        return ExitNetwork;
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (status() >= 200 && status() <= 299 && reply->error() == QNetworkReply::RemoteHostClosedError) {
+            return stop(length.isValid()
+                    ? u"connection closed after %1 of %2 bytes"_s.arg(written).arg(length.toLongLong())
+                    : u"connection closed after %1 bytes"_s.arg(written),
+                ExitNetwork);
+        }
+        if (status() > 0)
+            return stop(u"download failed with HTTP status %1: %2"_s.arg(status()).arg(reply->errorString()),
+                ExitNetwork);
+        return stop(u"download failed: %1"_s.arg(reply->errorString()), ExitNetwork);
     }
     store();
-    if (!writeError.isEmpty() || !file.commit()) {
-        printError(u"cannot write %1: %2"_s.arg(target, writeError.isEmpty() ? file.errorString() : writeError));
-        return ExitNetwork;
+    // An empty file is still a file.
+    if (!failure.isEmpty() || !begin())
+        return stop(failure.isEmpty() ? u"the server sent no file"_s : failure, ExitNetwork);
+
+    const QString actual = QString::fromLatin1(md5.result().toHex());
+    if (!expected.isEmpty() && expected != actual) {
+        return stop(u"checksum mismatch for %1: expected MD5 %2, got %3"_s.arg(
+                        QDir::toNativeSeparators(file.path()), expected, actual),
+            ExitNetwork);
     }
-    *bytes = written;
+    if (!file.commit())
+        return stop(u"cannot write %1: %2"_s.arg(QDir::toNativeSeparators(file.path()), file.errorString()),
+            ExitNetwork);
+    result->file = file.path();
+    result->bytes = written;
+    result->verified = !expected.isEmpty();
     return ExitSuccess;
 }
 

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
 
 #include <unistd.h>
 
@@ -80,13 +81,6 @@ void printComment(const Comment &comment, int depth)
         out() << '\n';
         printComment(reply, depth + 1);
     }
-}
-
-// A file name taken from a link; never a path of its own.
-QString fileNameOf(const QUrl &url)
-{
-    const QString name = url.fileName();
-    return name.isEmpty() || name == u".." || name == u"." ? u"download"_s : name;
 }
 
 // One item as a record, several as a list.
@@ -170,7 +164,7 @@ int runShow(Session &session, const Invocation &invocation)
 int runDownload(Session &session, const Invocation &invocation)
 {
     const QString id = invocation.arguments.at(0);
-    const QString item = invocation.has(u"item"_s) ? invocation.value(u"item"_s) : u"1"_s;
+    const QString item = invocation.has(u"item"_s) ? QString::number(invocation.value(u"item"_s).toInt()) : u"1"_s;
     const auto link = session.fetch(session.provider().downloadLink(id, item));
     if (link.code)
         return link.code;
@@ -180,21 +174,46 @@ int runDownload(Session &session, const Invocation &invocation)
         return ExitServerError;
     }
 
-    const QString name = fileNameOf(url);
-    QString target = invocation.has(u"output"_s) ? invocation.value(u"output"_s) : name;
-    if (QFileInfo(target).isDir())
-        target = QDir(target).filePath(name);
+    DownloadRequest request;
+    request.url = url;
+    request.output = invocation.value(u"output"_s);
+    request.fallbackName = u"content-%1-%2"_s.arg(id, item);
+    request.mimeType = link.result.mimeType();
+    request.md5Sum = link.result.md5Sum();
+    request.force = invocation.has(u"force"_s);
+    request.showProgress = isTerminal(STDERR_FILENO);
+    if (request.md5Sum.isEmpty() && isWebUrl(url)) {
+        // Some servers give the sum only with the content item.
+        const auto content = session.fetch(session.provider().requestContent(id));
+        if (content.code)
+            return content.code;
+        request.md5Sum = content.result.downloadUrlDescription(item.toInt()).md5Sum();
+    }
 
-    qint64 bytes = 0;
-    if (int code = downloadFile(url, target, isTerminal(STDERR_FILENO), &bytes))
+    Downloaded saved;
+    if (int code = downloadFile(request, &saved))
         return code;
-    const Record saved {
-        {u"file"_s, {}, QFileInfo(target).absoluteFilePath()},
-        {u"bytes"_s, {}, bytes},
+    if (saved.verified)
+        err() << "MD5 verified" << Qt::endl;
+    const bool toStdout = saved.file == u"-";
+    const Record summary {
+        {u"file"_s, {}, toStdout ? saved.file : QFileInfo(saved.file).absoluteFilePath()},
+        {u"bytes"_s, {}, saved.bytes},
         {u"url"_s, {}, url},
         {u"mimeType"_s, {}, link.result.mimeType()},
+        {u"md5"_s, {}, request.md5Sum.isEmpty() ? Value() : Value(request.md5Sum)},
+        {u"md5Verified"_s, {}, saved.verified},
     };
-    print(invocation.json(), saved, u"saved %1 (%2)"_s.arg(QDir::toNativeSeparators(target), formatSize(bytes)));
+    const QString line = toStdout
+        ? u"wrote %1 to standard output"_s.arg(formatSize(saved.bytes))
+        : u"saved %1 (%2)"_s.arg(QDir::toNativeSeparators(saved.file), formatSize(saved.bytes));
+    // With -o - the file is on standard output, so the summary goes to standard error.
+    if (toStdout) {
+        err() << (invocation.json() ? QString::fromUtf8(QJsonDocument(toJson(summary)).toJson()) : line + u'\n')
+              << Qt::flush;
+    } else {
+        print(invocation.json(), summary, line);
+    }
     return ExitSuccess;
 }
 
