@@ -240,10 +240,16 @@ int downloadFile(const DownloadRequest &request, Downloaded *result)
         md5.addData(chunk);
         written += chunk.size();
     };
-    QObject::connect(reply, &QNetworkReply::redirected, &loop, [&](const QUrl &next) {
+    // Why a redirect to `next` is not followed; empty when it may be.
+    const auto refusedRedirect = [&](const QUrl &next) {
         if (!isWebUrl(next))
-            fail(u"refusing to download from a %1: link (redirected from %2)"_s.arg(
-                next.scheme(), reply->url().toDisplayString()));
+            return u"refusing to download from a %1: link (redirected from %2)"_s.arg(
+                next.scheme(), reply->url().toDisplayString());
+        return QString();
+    };
+    QObject::connect(reply, &QNetworkReply::redirected, &loop, [&](const QUrl &next) {
+        if (const QString refusal = refusedRedirect(next); !refusal.isEmpty())
+            fail(refusal);
         else if (reply->url().scheme() == u"https" && next.scheme() == u"http")
             fail(u"refusing a redirect from https to http (%1)"_s.arg(next.toDisplayString()));
         else
@@ -273,6 +279,10 @@ int downloadFile(const DownloadRequest &request, Downloaded *result)
     if (!failure.isEmpty())
         return stop(failure, ExitNetwork);
     if (reply->error() != QNetworkReply::NoError) {
+        // Qt itself stops at a redirect to a scheme it cannot fetch.
+        const QUrl next = reply->url().resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
+        if (status() >= 300 && status() <= 399 && !refusedRedirect(next).isEmpty())
+            return stop(refusedRedirect(next), ExitNetwork);
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (status() >= 200 && status() <= 299 && reply->error() == QNetworkReply::RemoteHostClosedError) {
             return stop(length.isValid()
