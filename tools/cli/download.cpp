@@ -105,6 +105,8 @@ public:
     }
 
     bool isOpen() const { return m_device != nullptr; }
+    // Whether cancel() takes everything back.
+    bool isAtomic() const { return !m_device || qobject_cast<QSaveFile *>(m_device.get()); }
     QString path() const { return m_path; }
     QString errorString() const { return m_device ? m_device->errorString() : QString(); }
 
@@ -133,6 +135,49 @@ private:
     std::unique_ptr<QFileDevice> m_device;
 };
 
+// What -o asks for: a path known before anything is sent, or a folder for the server's name.
+struct Target
+{
+    QString path; // "-" for standard output; empty: the server's name in `folder`
+    QString folder; // empty: the current one
+    bool special = false; // a FIFO, device or socket, written directly
+
+    explicit Target(const QString &output)
+    {
+        const QFileInfo info(output);
+        if (output.isEmpty() || output == u"-") {
+            path = output;
+        } else if (info.isDir()) {
+            folder = output;
+        } else {
+            path = output;
+            special = info.exists() && !info.isFile();
+        }
+    }
+
+    QString named(const QString &name) const { return folder.isEmpty() ? name : QDir(folder).filePath(name); }
+};
+
+// Why target must not be written; empty when it may. A dangling link counts as a file.
+QString refusalToReplace(const QString &target, bool force)
+{
+    const QFileInfo info(target);
+    if (force || (!info.exists() && !info.isSymLink()))
+        return {};
+    return u"%1 exists; use --force to replace it"_s.arg(QDir::toNativeSeparators(target));
+}
+
+// The server's MD5 sum in lower case; empty, with a note, when it is not one.
+QString expectedMd5(const QString &given)
+{
+    static const QRegularExpression md5Text(u"^[0-9a-f]{32}$"_s);
+    const QString md5 = given.trimmed().toLower();
+    if (md5.isEmpty() || md5Text.match(md5).hasMatch())
+        return md5;
+    printError(u"not checking the file: the server's MD5 sum '%1' is not 32 hexadecimal digits"_s.arg(md5));
+    return {};
+}
+
 } // namespace
 
 int downloadFile(const DownloadRequest &request, Downloaded *result)
@@ -142,41 +187,14 @@ int downloadFile(const DownloadRequest &request, Downloaded *result)
         return ExitNetwork;
     }
 
-    // Either the path is known now, or the server's name goes into `folder`.
-    QString path;
-    QString folder; // empty: the current one
-    bool special = false;
-    const QString &output = request.output;
-    if (output == u"-") {
-        path = output;
-    } else if (!output.isEmpty()) {
-        const QFileInfo info(output);
-        if (info.isDir()) {
-            folder = output;
-        } else {
-            path = output;
-            special = info.exists() && !info.isFile();
-        }
-    }
-    // Why target must not be written; empty when it may.
-    const auto existing = [&](const QString &target) {
-        const QFileInfo info(target);
-        if (request.force || (!info.exists() && !info.isSymLink()))
-            return QString();
-        return u"%1 exists; use --force to replace it"_s.arg(QDir::toNativeSeparators(target));
-    };
-    if (!path.isEmpty() && path != u"-" && !special) {
-        if (const QString refusal = existing(path); !refusal.isEmpty()) {
+    const Target output(request.output);
+    if (!output.path.isEmpty() && output.path != u"-" && !output.special) {
+        if (const QString refusal = refusalToReplace(output.path, request.force); !refusal.isEmpty()) {
             printError(refusal);
             return ExitNetwork;
         }
     }
-    QString expected = request.md5Sum.trimmed().toLower();
-    static const QRegularExpression md5Text(u"^[0-9a-f]{32}$"_s);
-    if (!expected.isEmpty() && !md5Text.match(expected).hasMatch()) {
-        printError(u"not checking the file: the server's MD5 sum '%1' is not 32 hexadecimal digits"_s.arg(expected));
-        expected.clear();
-    }
+    const QString expected = expectedMd5(request.md5Sum);
 
     QNetworkAccessManager network;
     QNetworkRequest get(request.url);
@@ -205,13 +223,12 @@ int downloadFile(const DownloadRequest &request, Downloaded *result)
             return file.isOpen();
         if (status() < 200 || status() > 299)
             return false;
-        QString target = path;
-        if (target.isEmpty()) {
-            const QString name = plainFileName(
-                {contentDispositionName(reply->rawHeader("Content-Disposition")), reply->url().fileName(),
-                    request.url.fileName()},
-                request.fallbackName);
-            target = folder.isEmpty() ? name : QDir(folder).filePath(name);
+        QString target = output.path;
+        const bool named = target.isEmpty();
+        if (named) {
+            const QString suggested = contentDispositionName(reply->rawHeader("Content-Disposition"));
+            target = output.named(plainFileName(
+                {suggested, reply->url().fileName(), request.url.fileName()}, request.fallbackName));
         }
         const QString shown = target == u"-" ? u"standard output"_s : QDir::toNativeSeparators(target);
         const QString sent = reply->header(QNetworkRequest::ContentTypeHeader).toString();
@@ -219,11 +236,11 @@ int downloadFile(const DownloadRequest &request, Downloaded *result)
             fail(u"the server sent an HTML page instead of %1"_s.arg(shown));
             return false;
         }
-        if (const QString refusal = target == path ? QString() : existing(target); !refusal.isEmpty()) {
+        if (const QString refusal = named ? refusalToReplace(target, request.force) : QString(); !refusal.isEmpty()) {
             fail(refusal);
             return false;
         }
-        if (const QString error = file.open(target, special); !error.isEmpty()) {
+        if (const QString error = file.open(target, output.special); !error.isEmpty()) {
             fail(u"cannot write %1: %2"_s.arg(shown, error));
             return false;
         }
@@ -274,8 +291,10 @@ int downloadFile(const DownloadRequest &request, Downloaded *result)
             printError(message);
         return code;
     };
-    if (interrupted)
-        return stop(u"download interrupted; nothing was written"_s, ExitInterrupted);
+    if (interrupted) {
+        return stop(file.isAtomic() ? u"download interrupted; nothing was written"_s : u"download interrupted"_s,
+            ExitInterrupted);
+    }
     if (!failure.isEmpty())
         return stop(failure, ExitNetwork);
     if (reply->error() != QNetworkReply::NoError) {
