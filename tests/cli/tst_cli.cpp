@@ -891,7 +891,7 @@ void TestCli::scriptedDownload()
     const Result result = run(QStringList {u"--provider-file"_s, server.providerFile(), u"download"_s, u"1"_s}
             + options,
         QString(), work.path());
-    QVERIFY2(result.exitCode == exitCode, qPrintable(result.err));
+    QVERIFY2(result.exitCode == exitCode, qPrintable(u"exit code %1: %2"_s.arg(result.exitCode).arg(result.err)));
     QVERIFY2(result.err.contains(message), qPrintable(result.err));
     const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     QCOMPARE(work.entryList(everything, QDir::Name), after);

@@ -285,6 +285,11 @@ int downloadFile(const DownloadRequest &request, Downloaded *result)
     setInterruptHandler({});
     progress.clear();
 
+    const auto cutOff = [&] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        return length.isValid() ? u"connection closed after %1 of %2 bytes"_s.arg(written).arg(length.toLongLong())
+                                : u"connection closed after %1 bytes"_s.arg(written);
+    };
     const auto stop = [&](const QString &message, int code) {
         file.cancel();
         if (!message.isEmpty())
@@ -302,13 +307,8 @@ int downloadFile(const DownloadRequest &request, Downloaded *result)
         const QUrl next = reply->url().resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
         if (status() >= 300 && status() <= 399 && !refusedRedirect(next).isEmpty())
             return stop(refusedRedirect(next), ExitNetwork);
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (status() >= 200 && status() <= 299 && reply->error() == QNetworkReply::RemoteHostClosedError) {
-            return stop(length.isValid()
-                    ? u"connection closed after %1 of %2 bytes"_s.arg(written).arg(length.toLongLong())
-                    : u"connection closed after %1 bytes"_s.arg(written),
-                ExitNetwork);
-        }
+        if (status() >= 200 && status() <= 299 && reply->error() == QNetworkReply::RemoteHostClosedError)
+            return stop(cutOff(), ExitNetwork);
         if (status() > 0)
             return stop(u"download failed with HTTP status %1: %2"_s.arg(status()).arg(reply->errorString()),
                 ExitNetwork);
@@ -318,6 +318,11 @@ int downloadFile(const DownloadRequest &request, Downloaded *result)
     // An empty file is still a file.
     if (!failure.isEmpty() || !begin())
         return stop(failure.isEmpty() ? u"the server sent no file"_s : failure, ExitNetwork);
+    // Fewer bytes than announced are a cut-off file even when the reply does not say so; a
+    // compressed body is announced in its compressed size.
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (reply->rawHeader("Content-Encoding").isEmpty() && length.isValid() && written < length.toLongLong())
+        return stop(cutOff(), ExitNetwork);
 
     const QString actual = QString::fromLatin1(md5.result().toHex());
     if (!expected.isEmpty() && expected != actual) {
