@@ -201,6 +201,10 @@ int runDownload(Session &session, const Invocation &invocation)
         {u"bytes"_s, {}, saved.bytes},
         {u"url"_s, {}, url},
         {u"mimeType"_s, {}, link.result.mimeType()},
+        {u"version"_s, {}, link.result.version()},
+        {u"packageType"_s, {}, link.result.packageType()},
+        {u"packageArch"_s, {}, link.result.packageArch()},
+        {u"tags"_s, {}, link.result.tags()},
         {u"md5"_s, {}, request.md5Sum.isEmpty() ? Value() : Value(request.md5Sum)},
         {u"md5Verified"_s, {}, saved.verified},
     };
