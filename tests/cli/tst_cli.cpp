@@ -117,8 +117,8 @@ private:
         } else if (catalog && path == "/ocs/content/categories") {
             // A tree with an orphan, a category of its own and a cycle.
             QByteArray categories;
-            for (const auto &[id, name, parent] : {std::tuple {"1", "Top", ""}, {"2", "Child", "1"}, {"3", "Orphan", "99"},
-                     {"4", "Loop A", "5"}, {"5", "Loop B", "4"}, {"6", "Self", "6"}}) {
+            for (const auto &[id, name, parent] : {std::tuple {"1", "Top", ""}, {"2", "Child", "1"},
+                     {"3", "Orphan", "99"}, {"4", "Loop A", "5"}, {"5", "Loop B", "4"}, {"6", "Self", "6"}}) {
                 categories += QByteArray("<category><id>") + id + "</id><name>" + name + "</name><parent_id>" + parent
                     + "</parent_id></category>";
             }
@@ -429,12 +429,13 @@ void TestCli::textLayout_data()
     QTest::newRow("previews without empty rows")
         << false << QStringList {u"show"_s, u"1015"_s} << uR"(\nPreviews:\n  URL\n  \S+/ember\.png\n\n)"_s
         << QString();
-    QTest::newRow("home pages") << false << QStringList {u"show"_s, u"1015"_s}
-                                << uR"(\nHome pages:\n  TYPE +URL\n  Homepage +https://priya-raman\.example/solar-amber\n)"_s
-                                << QString();
+    QTest::newRow("home pages")
+        << false << QStringList {u"show"_s, u"1015"_s}
+        << uR"(\nHome pages:\n  TYPE +URL\n  Homepage +https://priya-raman\.example/solar-amber\n)"_s << QString();
     QTest::newRow("category tree")
         << false << QStringList {u"categories"_s}
-        << uR"(^ID +NAME +DISPLAY NAME +XDG TYPE\n6   Artwork +Artwork\n1     Wallpapers +Wallpapers +wallpapers\n7   Themes)"_s
+        << uR"(^ID +NAME +DISPLAY NAME +XDG TYPE\n6   Artwork +Artwork\n)"
+           uR"(1     Wallpapers +Wallpapers +wallpapers\n7   Themes)"_s
         << QString();
     QTest::newRow("orphans, cycles and a category under itself")
         << true << QStringList {u"categories"_s}

@@ -119,7 +119,9 @@ QString plainFileName(const QStringList &candidates, const QString &fallback)
 {
     for (const QString &candidate : candidates) {
         QString name = candidate.section(u'/', -1).section(u'\\', -1);
-        name.removeIf([](QChar c) { return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format; });
+        name.removeIf([](QChar c) {
+            return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+        });
         name = name.trimmed();
         while (name.startsWith(u'.'))
             name.remove(0, 1);

@@ -87,7 +87,8 @@ const QList<Command> &commands()
     static const QList<OptionSpec> downloadOptions {
         {u"item"_s, u"N"_s, u"which download of the item (default 1)"_s, {}, checkPositive},
         {u"output"_s, u"FILE"_s,
-            u"write to FILE, into the folder FILE, or with '-' to standard output (default: the server's file name, here)"_s,
+            u"write to FILE, into the folder FILE, or with '-' to standard output "
+            "(default: the server's file name, here)"_s,
             u'o', checkOutputFile},
         {u"force"_s, {}, u"replace a file that exists"_s},
     };
