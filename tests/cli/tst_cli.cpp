@@ -1,6 +1,8 @@
 // Runs the calvix client as a child process against calvix-demo-server, and against a small
 // scripted HTTP server for the downloads that must fail or be interrupted.
 
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -18,6 +21,10 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <tuple>
+#include <unistd.h>
 #ifdef Q_OS_LINUX
 #include <sys/prctl.h>
 #endif
@@ -39,12 +46,14 @@ struct Result
     QString err;
 };
 
-// Answers only what a download needs: its provider file, the download link and the file.
-// The file is sent the way the test asks: cut off, refused, or started and then held.
+// Answers only what a download needs: its provider file, the download link, the content item
+// (for its MD5 sum) and the file at the link; with `catalog`, also categories and a search
+// without a total. The file is sent the
+// way the test asks: cut off, refused, started and then held, or complete with the test's headers.
 class FileServer : public QObject
 {
 public:
-    enum Mode { Stall, Drop, NotFound };
+    enum Mode { Stall, Drop, NotFound, Complete };
 
     FileServer()
     {
@@ -58,6 +67,14 @@ public:
     QString root() const { return u"http://127.0.0.1:%1/"_s.arg(m_server.serverPort()); }
     QString providerFile() const { return root() + u"providers.xml"_s; }
     Mode mode = Stall;
+    QByteArray link = "files/big.bin"; // the download link, below root() unless it has a scheme
+    QByteArray linkMimeType; // in the download reply; none when empty
+    QByteArray linkMd5; // in the download reply; none when empty
+    QByteArray contentMd5; // downloadmd5sum1 of the content item
+    QByteArray fileHeaders = "Content-Type: application/octet-stream\r\n"; // of a Complete file
+    QByteArray fileBody = "file contents\n"; // of a Complete file
+    QHash<QByteArray, QByteArray> redirects; // path below /files/ to the Location it answers with
+    bool catalog = false; // answer the category list and searches
     bool fileStarted = false; // the first part of the file has left this process
 
 private:
@@ -65,6 +82,15 @@ private:
     {
         return "HTTP/1.1 " + status + "\r\nContent-Type: text/xml\r\nConnection: close\r\nContent-Length: "
             + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    }
+    static QByteArray element(const QByteArray &name, const QByteArray &text)
+    {
+        return text.isEmpty() ? QByteArray() : '<' + name + '>' + text + "</" + name + '>';
+    }
+    static QByteArray ocs(const QByteArray &meta, const QByteArray &data)
+    {
+        return "<ocs><meta><status>ok</status><statuscode>100</statuscode>" + meta + "</meta><data>" + data
+            + "</data></ocs>";
     }
 
     void serve(QTcpSocket *socket)
@@ -75,6 +101,7 @@ private:
             return;
         const QByteArray path = request.split(' ').value(1);
         const QByteArray root = this->root().toUtf8();
+        const QByteArray linkUrl = link.contains(':') ? link : root + link;
         if (path == "/providers.xml") {
             socket->write(response("200 OK",
                 "<providers><provider><location>" + root
@@ -83,10 +110,36 @@ private:
                       "</services></provider></providers>"));
         } else if (path.startsWith("/ocs/content/download/")) {
             socket->write(response("200 OK",
-                "<ocs><meta><status>ok</status><statuscode>100</statuscode></meta><data>"
-                "<content details=\"download\"><downloadway>0</downloadway><downloadlink>"
-                    + root + "files/big.bin</downloadlink></content></data></ocs>"));
-        } else if (path == "/files/big.bin" && mode != NotFound) {
+                ocs({},
+                    "<content details=\"download\"><downloadway>0</downloadway><downloadlink>" + linkUrl
+                        + "</downloadlink>" + element("mimetype", linkMimeType)
+                        + element("downloadmd5sum", linkMd5) + "</content>")));
+        } else if (catalog && path == "/ocs/content/categories") {
+            // A tree with an orphan, a category of its own and a cycle.
+            QByteArray categories;
+            for (const auto &[id, name, parent] : {std::tuple {"1", "Top", ""}, {"2", "Child", "1"},
+                     {"3", "Orphan", "99"}, {"4", "Loop A", "5"}, {"5", "Loop B", "4"}, {"6", "Self", "6"}}) {
+                categories += QByteArray("<category><id>") + id + "</id><name>" + name + "</name><parent_id>" + parent
+                    + "</parent_id></category>";
+            }
+            socket->write(response("200 OK", ocs({}, categories)));
+        } else if (path.startsWith("/ocs/content/data/")) {
+            socket->write(response("200 OK",
+                ocs({},
+                    "<content details=\"full\"><id>1</id><name>Scripted</name><downloadlink1>" + linkUrl
+                        + "</downloadlink1>" + element("downloadmd5sum1", contentMd5) + "</content>")));
+        } else if (catalog && path.startsWith("/ocs/content/data")) {
+            // A page that does not say how many there are.
+            socket->write(response("200 OK",
+                ocs("<itemsperpage>10</itemsperpage>", "<content details=\"summary\"><id>1</id><name>Uncounted</name>"
+                                                       "</content>")));
+        } else if (redirects.contains(path.mid(qstrlen("/files/")))) {
+            socket->write("HTTP/1.1 302 Found\r\nLocation: " + redirects.value(path.mid(qstrlen("/files/")))
+                + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        } else if (path.startsWith("/files/") && mode == Complete) {
+            socket->write("HTTP/1.1 200 OK\r\n" + fileHeaders + "Connection: close\r\nContent-Length: "
+                + QByteArray::number(fileBody.size()) + "\r\n\r\n" + fileBody);
+        } else if (path.startsWith("/files/") && mode != NotFound) {
             // Far more is announced than is sent.
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
                 + QByteArray::number(64 * 1024 * 1024) + "\r\n\r\n");
@@ -121,6 +174,10 @@ private Q_SLOTS:
     void commands();
     void jsonOutput_data();
     void jsonOutput();
+    void textLayout_data();
+    void textLayout();
+    void jsonFields_data();
+    void jsonFields();
     void loginGoesWithOptionalCommands();
     void privateDataRoundTrip();
     void authentication_data();
@@ -131,6 +188,10 @@ private Q_SLOTS:
     void providerFiles();
     void download_data();
     void download();
+    void scriptedDownload_data();
+    void scriptedDownload();
+    void downloadToStandardOutput();
+    void downloadIntoFifo();
     void failedDownloadLeavesOnlyTheOldFile_data();
     void failedDownloadLeavesOnlyTheOldFile();
     void interruptedDownloadLeavesNoFile_data();
@@ -140,6 +201,18 @@ private:
     QStringList demo(const QStringList &arguments) const
     {
         return QStringList {u"--provider-file"_s, m_providerFile} + arguments;
+    }
+    // Against the demo server, or against a scripted one with a catalog.
+    Result runOn(bool scripted, const QStringList &arguments) const
+    {
+        FileServer server;
+        server.catalog = true;
+        return run(scripted ? QStringList {u"--provider-file"_s, server.providerFile()} + arguments : demo(arguments));
+    }
+    QByteArray demoFile(const QString &name) const
+    {
+        QFile file(QStringLiteral(CALVIX_DEMO_DATA_DIR) + u"/files/"_s + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     Result run(const QStringList &arguments, const QString &secret = password,
         const QString &workingDirectory = QString()) const;
@@ -330,6 +403,128 @@ void TestCli::jsonOutput()
         QCOMPARE(object.value(u"pages").toInt(), (total + pageSize - 1) / pageSize);
         QCOMPARE(object.value(u"items").toArray().size(), qMin(total, pageSize));
     }
+}
+
+// What a terminal shows: the order of rows, the indentation of the tree and the columns.
+void TestCli::textLayout_data()
+{
+    QTest::addColumn<bool>("scripted");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("pattern"); // must match standard output
+    QTest::addColumn<QString>("absent"); // must not match it; empty for no check
+
+    const QString numberedLine = uR"((^|\n)(download|smallpreviewpic|previewpic|homepage)[a-z_0-9]*[0-9]:)"_s;
+    QTest::newRow("downloads in numeric order")
+        << false << QStringList {u"show"_s, u"1004"_s}
+        << uR"(\n  9 +deep-blue-light-5120x2880\.png[^\n]*\n  10 +deep-blue-dark-5120x2880\.png[^\n]*\n  11 )"_s
+        << numberedLine;
+    QTest::newRow("version, size and MD5 of a download")
+        << false << QStringList {u"show"_s, u"1004"_s}
+        << uR"(\n  10 +deep-blue-dark-5120x2880\.png +2\.4 +Any +1\.3 MiB +b9ba2b33d3d4c75c6140a6aae48cac0b +http://)"_s
+        << QString();
+    QTest::newRow("download with a link and no name")
+        << false << QStringList {u"show"_s, u"1015"_s}
+        << uR"(\n  2 +2\.2 +Any +1\.0 KiB +5a268f70413a024ddb30449d153ac4b6 +\S+/solar-amber-terminal\.profile\n)"_s
+        << numberedLine;
+    QTest::newRow("previews without empty rows")
+        << false << QStringList {u"show"_s, u"1015"_s} << uR"(\nPreviews:\n  URL\n  \S+/ember\.png\n\n)"_s
+        << QString();
+    QTest::newRow("home pages")
+        << false << QStringList {u"show"_s, u"1015"_s}
+        << uR"(\nHome pages:\n  TYPE +URL\n  Homepage +https://priya-raman\.example/solar-amber\n)"_s << QString();
+    QTest::newRow("category tree")
+        << false << QStringList {u"categories"_s}
+        << uR"(^ID +NAME +DISPLAY NAME +XDG TYPE\n6   Artwork +Artwork\n)"
+           uR"(1     Wallpapers +Wallpapers +wallpapers\n7   Themes)"_s
+        << QString();
+    QTest::newRow("orphans, cycles and a category under itself")
+        << true << QStringList {u"categories"_s}
+        << uR"(\n1   Top\n2     Child\n3   Orphan\n6   Self\n4   Loop A\n5     Loop B\n$)"_s << QString();
+    QTest::newRow("empty search") << false << QStringList {u"search"_s, u"no-such-words-anywhere"_s}
+                                  << u"^no items\n$"_s << QString();
+    QTest::newRow("no comments") << false << QStringList {u"comments"_s, u"1002"_s} << u"^no items\n$"_s
+                                 << QString();
+    QTest::newRow("page without a total") << true << QStringList {u"search"_s} << u"\n1 +Uncounted[^\n]*\npage 1\n$"_s
+                                          << u"page 1 of"_s;
+}
+
+void TestCli::textLayout()
+{
+    QFETCH(bool, scripted);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, pattern);
+    QFETCH(QString, absent);
+
+    const Result result = runOn(scripted, arguments);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    QVERIFY2(QRegularExpression(pattern).match(result.out).hasMatch(), qPrintable(result.out));
+    if (!absent.isEmpty())
+        QVERIFY2(!QRegularExpression(absent).match(result.out).hasMatch(), qPrintable(result.out));
+}
+
+void TestCli::jsonFields_data()
+{
+    QTest::addColumn<bool>("scripted");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("path"); // keys and array indexes joined by '/'; a last '#' counts the elements
+    QTest::addColumn<QString>("expected"); // as text; "*" anything not empty, "-" absent
+
+    const QStringList deepBlue {u"show"_s, u"1004"_s};
+    const QStringList solarAmber {u"show"_s, u"1015"_s};
+    QTest::newRow("show: downloads stays the count") << false << solarAmber << u"downloads"_s << u"15530"_s;
+    QTest::newRow("show: every file") << false << deepBlue << u"files/#"_s << u"12"_s;
+    QTest::newRow("show: files in numeric order") << false << deepBlue << u"files/9/item"_s << u"10"_s;
+    QTest::newRow("show: MD5 of a file") << false << deepBlue << u"files/9/md5"_s
+                                         << u"b9ba2b33d3d4c75c6140a6aae48cac0b"_s;
+    QTest::newRow("show: version of a file") << false << deepBlue << u"files/9/version"_s << u"2.4"_s;
+    QTest::newRow("show: file without a name") << false << solarAmber << u"files/1/link"_s << u"*"_s;
+    QTest::newRow("show: previews") << false << solarAmber << u"previews/#"_s << u"1"_s;
+    QTest::newRow("show: date with an offset in UTC") << false << solarAmber << u"created"_s
+                                                     << u"2019-09-09T03:39:09Z"_s;
+    QTest::newRow("comments: dates in UTC") << false << QStringList {u"comments"_s, u"1007"_s} << u"items/0/date"_s
+                                            << u"*Z"_s;
+    QTest::newRow("categories: tree order") << false << QStringList {u"categories"_s} << u"1/id"_s << u"1"_s;
+    QTest::newRow("categories: parent") << false << QStringList {u"categories"_s} << u"1/parentId"_s << u"6"_s;
+    QTest::newRow("categories: XDG type") << false << QStringList {u"categories"_s} << u"1/xdgType"_s
+                                          << u"wallpapers"_s;
+    const QStringList comment {u"--user"_s, u"tester"_s, u"comment"_s, u"1026"_s, u"Subject line"_s, u"Body"_s};
+    QTest::newRow("comment: content id") << false << comment << u"contentId"_s << u"1026"_s;
+    QTest::newRow("comment: subject") << false << comment << u"subject"_s << u"Subject line"_s;
+    QTest::newRow("comment: message") << false << comment << u"message"_s << u"Body"_s;
+    QTest::newRow("comment: new id") << false << comment << u"id"_s << u"*"_s;
+    QTest::newRow("empty search") << false << QStringList {u"search"_s, u"no-such-words-anywhere"_s} << u"items/#"_s
+                                  << u"0"_s;
+    QTest::newRow("page without a total") << true << QStringList {u"search"_s} << u"totalItems"_s << u"-"_s;
+    QTest::newRow("page without a total: no page count") << true << QStringList {u"search"_s} << u"pages"_s << u"-"_s;
+}
+
+void TestCli::jsonFields()
+{
+    QFETCH(bool, scripted);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+
+    const Result result = runOn(scripted, QStringList {u"--json"_s} + arguments);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    const QJsonDocument document = QJsonDocument::fromJson(result.out.toUtf8());
+    QJsonValue value = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    const QStringList steps = path.split(u'/');
+    for (const QString &step : steps) {
+        if (step == u"#")
+            value = int(value.toArray().size());
+        else if (value.isArray())
+            value = value.toArray().at(step.toInt());
+        else
+            value = value.toObject().value(step);
+    }
+    const QString text = value.toVariant().toString();
+    if (expected == u"-")
+        QVERIFY2(value.isUndefined(), qPrintable(result.out));
+    else if (expected.startsWith(u'*'))
+        QVERIFY2(!text.isEmpty() && text.endsWith(expected.mid(1)), qPrintable(result.out));
+    else
+        QVERIFY2(text == expected, qPrintable(u"%1 is '%2' in:\n%3"_s.arg(path, text, result.out)));
 }
 
 // A server that accepts a call anonymously must still see the login the user gave.
@@ -550,6 +745,214 @@ void TestCli::download()
     QVERIFY(written.readAll() == expected);
     const QDir where = QFileInfo(written).dir();
     QCOMPARE(where.entryList(QDir::Files | QDir::Hidden), QStringList {QFileInfo(written).fileName()});
+    // Every demo download comes with its MD5 sum.
+    QVERIFY2(result.err.contains(u"MD5 verified"), qPrintable(result.err));
+}
+
+// Downloads from a server that cannot be trusted: each ends in time with its exit code, and
+// nothing is written outside the folder or where it was not asked for.
+void TestCli::scriptedDownload_data()
+{
+    QTest::addColumn<QByteArray>("link"); // "{root}" is the scripted server
+    QTest::addColumn<FileServer::Mode>("mode");
+    QTest::addColumn<QByteArray>("fileHeaders");
+    QTest::addColumn<QByteArray>("redirect"); // where files/hop leads
+    QTest::addColumn<QByteArray>("linkMimeType");
+    QTest::addColumn<QByteArray>("linkMd5");
+    QTest::addColumn<QByteArray>("contentMd5");
+    QTest::addColumn<QStringList>("existing"); // files in the folder before, holding "old"
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message"); // on standard error
+    QTest::addColumn<QStringList>("after"); // the folder's files afterwards
+    QTest::addColumn<QByteArray>("contents"); // of the first of them; empty: not checked
+
+    const QByteArray body = "file contents\n"; // what a complete file holds
+    const QByteArray binary = "Content-Type: application/octet-stream\r\n";
+    const QByteArray md5 = QCryptographicHash::hash(body, QCryptographicHash::Md5).toHex();
+    const QByteArray wrongMd5 = "0123456789abcdef0123456789abcdef";
+    const auto disposition = [&](const QByteArray &name) -> QByteArray {
+        return binary + "Content-Disposition: attachment; filename=\"" + name + "\"\r\n";
+    };
+    using Mode = FileServer::Mode;
+    const QStringList none;
+    const QString refused = u"refusing to download from a file: link"_s;
+
+    QTest::newRow("file: link") << QByteArray("file:///etc/hostname") << Mode::Complete << binary << QByteArray()
+                                << QByteArray() << QByteArray() << QByteArray() << none << none << 3 << refused << none
+                                << QByteArray();
+    QTest::newRow("redirect to file:") << QByteArray("files/hop") << Mode::Complete << binary
+                                       << QByteArray("file:///etc/hostname") << QByteArray() << QByteArray()
+                                       << QByteArray() << none << none << 3 << refused << none << QByteArray();
+    QTest::newRow("redirect to http") << QByteArray("files/hop") << Mode::Complete << binary
+                                      << QByteArray("{root}files/real.txt") << QByteArray() << QByteArray()
+                                      << QByteArray() << none << none << 0 << QString() << QStringList {u"real.txt"_s}
+                                      << body;
+    QTest::newRow("../ in Content-Disposition")
+        << QByteArray("files/big.bin") << Mode::Complete << disposition("../../escape.txt") << QByteArray()
+        << QByteArray() << QByteArray() << QByteArray() << none << none << 0 << QString()
+        << QStringList {u"escape.txt"_s} << body;
+    QTest::newRow("encoded ../ in the link")
+        << QByteArray("files/..%2F..%2Fescape.txt") << Mode::Complete << binary << QByteArray() << QByteArray()
+        << QByteArray() << QByteArray() << none << none << 0 << QString() << QStringList {u"escape.txt"_s} << body;
+    QTest::newRow("dot file") << QByteArray("files/.bashrc") << Mode::Complete << binary << QByteArray()
+                              << QByteArray() << QByteArray() << QByteArray() << none << none << 0 << QString()
+                              << QStringList {u"bashrc"_s} << body;
+    QTest::newRow("dot file in Content-Disposition")
+        << QByteArray("files/big.bin") << Mode::Complete << disposition("..profile") << QByteArray() << QByteArray()
+        << QByteArray() << QByteArray() << none << none << 0 << QString() << QStringList {u"profile"_s} << body;
+    QTest::newRow("control characters in Content-Disposition")
+        << QByteArray("files/big.bin") << Mode::Complete << disposition("evil\x1b]0;title\x07.txt") << QByteArray()
+        << QByteArray() << QByteArray() << QByteArray() << none << none << 0 << QString()
+        << QStringList {u"evil]0;title.txt"_s} << body;
+    QTest::newRow("control characters in the link")
+        << QByteArray("files/new%0Aline%1B.txt") << Mode::Complete << binary << QByteArray() << QByteArray()
+        << QByteArray() << QByteArray() << none << none << 0 << QString() << QStringList {u"newline.txt"_s} << body;
+    QTest::newRow("no name at all") << QByteArray("files/") << Mode::Complete << binary << QByteArray()
+                                    << QByteArray() << QByteArray() << QByteArray() << none << none << 0 << QString()
+                                    << QStringList {u"content-1-1"_s} << body;
+    QTest::newRow("existing file") << QByteArray("files/big.bin") << Mode::Complete << binary << QByteArray()
+                                   << QByteArray() << QByteArray() << QByteArray() << QStringList {u"big.bin"_s} << none
+                                   << 3 << u"big.bin exists; use --force to replace it"_s
+                                   << QStringList {u"big.bin"_s} << QByteArray("old");
+    QTest::newRow("existing -o file") << QByteArray("files/big.bin") << Mode::Complete << binary << QByteArray()
+                                      << QByteArray() << QByteArray() << QByteArray() << QStringList {u"kept.txt"_s}
+                                      << QStringList {u"-o"_s, u"kept.txt"_s} << 3
+                                      << u"kept.txt exists; use --force to replace it"_s
+                                      << QStringList {u"kept.txt"_s} << QByteArray("old");
+    QTest::newRow("existing file, --force")
+        << QByteArray("files/big.bin") << Mode::Complete << binary << QByteArray() << QByteArray() << QByteArray()
+        << QByteArray() << QStringList {u"big.bin"_s} << QStringList {u"--force"_s} << 0 << QString()
+        << QStringList {u"big.bin"_s} << body;
+    QTest::newRow("HTML page instead of the file")
+        << QByteArray("files/big.bin") << Mode::Complete << QByteArray("Content-Type: text/html; charset=utf-8\r\n")
+        << QByteArray() << QByteArray("application/zip") << QByteArray() << QByteArray() << none << none << 3
+        << u"the server sent an HTML page instead of big.bin"_s << none << QByteArray();
+    QTest::newRow("HTML page offered") << QByteArray("files/page.html") << Mode::Complete
+                                       << QByteArray("Content-Type: text/html\r\n") << QByteArray()
+                                       << QByteArray("text/html") << QByteArray() << QByteArray() << none << none << 0
+                                       << QString() << QStringList {u"page.html"_s} << body;
+    QTest::newRow("cut off") << QByteArray("files/big.bin") << Mode::Drop << binary << QByteArray() << QByteArray()
+                             << QByteArray() << QByteArray() << none << none << 3
+                             << u"connection closed after 262144 of 67108864 bytes"_s << none << QByteArray();
+    QTest::newRow("MD5 verified") << QByteArray("files/big.bin") << Mode::Complete << binary << QByteArray()
+                                  << QByteArray() << md5 << QByteArray() << none << none << 0 << u"MD5 verified"_s
+                                  << QStringList {u"big.bin"_s} << body;
+    QTest::newRow("MD5 mismatch") << QByteArray("files/big.bin") << Mode::Complete << binary << QByteArray()
+                                  << QByteArray() << wrongMd5 << QByteArray() << none << none << 3
+                                  << u"checksum mismatch for big.bin: expected MD5 %1, got %2"_s.arg(
+                                         QString::fromLatin1(wrongMd5), QString::fromLatin1(md5))
+                                  << none << QByteArray();
+    QTest::newRow("MD5 of the content item verified")
+        << QByteArray("files/big.bin") << Mode::Complete << binary << QByteArray() << QByteArray() << QByteArray()
+        << md5 << none << none << 0 << u"MD5 verified"_s << QStringList {u"big.bin"_s} << body;
+    QTest::newRow("MD5 of the content item mismatch")
+        << QByteArray("files/big.bin") << Mode::Complete << binary << QByteArray() << QByteArray() << QByteArray()
+        << wrongMd5 << QStringList {u"big.bin"_s} << QStringList {u"--force"_s} << 3 << u"checksum mismatch"_s
+        << QStringList {u"big.bin"_s} << QByteArray("old");
+}
+
+void TestCli::scriptedDownload()
+{
+    QFETCH(QByteArray, link);
+    QFETCH(FileServer::Mode, mode);
+    QFETCH(QByteArray, fileHeaders);
+    QFETCH(QByteArray, redirect);
+    QFETCH(QByteArray, linkMimeType);
+    QFETCH(QByteArray, linkMd5);
+    QFETCH(QByteArray, contentMd5);
+    QFETCH(QStringList, existing);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QFETCH(QStringList, after);
+    QFETCH(QByteArray, contents);
+
+    FileServer server;
+    const QByteArray root = server.root().toUtf8();
+    server.link = link;
+    server.mode = mode;
+    server.fileHeaders = fileHeaders;
+    if (!redirect.isEmpty())
+        server.redirects.insert("hop", redirect.replace("{root}", root));
+    server.linkMimeType = linkMimeType;
+    server.linkMd5 = linkMd5;
+    server.contentMd5 = contentMd5;
+
+    // The download goes into work/; nothing may appear beside it.
+    QTemporaryDir base;
+    QVERIFY(QDir(base.path()).mkdir(u"work"_s));
+    const QDir work(base.filePath(u"work"_s));
+    for (const QString &name : std::as_const(existing)) {
+        QFile file(work.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("old");
+    }
+
+    const Result result = run(QStringList {u"--provider-file"_s, server.providerFile(), u"download"_s, u"1"_s}
+            + options,
+        QString(), work.path());
+    QVERIFY2(result.exitCode == exitCode, qPrintable(u"exit code %1: %2"_s.arg(result.exitCode).arg(result.err)));
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    QCOMPARE(work.entryList(everything, QDir::Name), after);
+    QCOMPARE(QDir(base.path()).entryList(everything), QStringList {u"work"_s});
+    if (!contents.isEmpty()) {
+        QFile file(work.filePath(after.first()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), contents);
+    }
+}
+
+// The file on standard output, everything else on standard error; no file anywhere.
+void TestCli::downloadToStandardOutput()
+{
+    QTemporaryDir folder;
+    const Result result = run(demo({u"download"_s, u"1013"_s, u"-o"_s, u"-"_s}), password, folder.path());
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    QCOMPARE(result.out.toUtf8(), demoFile(u"Dusk.colors"_s));
+    QVERIFY2(result.err.contains(u"MD5 verified"), qPrintable(result.err));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+// A FIFO is written into, not replaced by a renamed temporary file.
+void TestCli::downloadIntoFifo()
+{
+    QTemporaryDir folder;
+    const QString fifo = folder.filePath(u"pipe"_s);
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    // Not blocking, so that a client that never opens the FIFO cannot hold the test.
+    const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(fd >= 0);
+    const auto closeFifo = qScopeGuard([fd] { ::close(fd); });
+
+    QProcess process;
+    prepare(process, QString(), folder.path());
+    process.setArguments(demo({u"download"_s, u"1013"_s, u"-o"_s, fifo}));
+    process.start();
+    QVERIFY(process.waitForStarted(timeoutMs));
+    QByteArray received;
+    const QDeadlineTimer deadline(timeoutMs);
+    for (bool ended = false; !deadline.hasExpired();) {
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            received.append(buffer, n);
+            continue;
+        }
+        if (ended) // read once more after the client ended
+            break;
+        ended = process.state() == QProcess::NotRunning;
+        if (!ended)
+            process.waitForFinished(10);
+    }
+    QCOMPARE(process.state(), QProcess::NotRunning);
+    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+    QCOMPARE(received, demoFile(u"Dusk.colors"_s));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList {u"pipe"_s});
+    struct stat info;
+    QVERIFY(::stat(QFile::encodeName(fifo).constData(), &info) == 0 && S_ISFIFO(info.st_mode));
 }
 
 void TestCli::failedDownloadLeavesOnlyTheOldFile_data()
@@ -558,7 +961,7 @@ void TestCli::failedDownloadLeavesOnlyTheOldFile_data()
     QTest::addColumn<QString>("message");
 
     QTest::newRow("HTTP 404") << FileServer::NotFound << u"404"_s;
-    QTest::newRow("connection closed early") << FileServer::Drop << u"download failed"_s;
+    QTest::newRow("connection closed early") << FileServer::Drop << u"connection closed after"_s;
 }
 
 void TestCli::failedDownloadLeavesOnlyTheOldFile()
@@ -576,7 +979,8 @@ void TestCli::failedDownloadLeavesOnlyTheOldFile()
 
     QProcess process;
     prepare(process, QString(), folder.path());
-    process.setArguments({u"--provider-file"_s, server.providerFile(), u"download"_s, u"1"_s});
+    // --force: the old file may be replaced, but only by a complete download.
+    process.setArguments({u"--provider-file"_s, server.providerFile(), u"download"_s, u"1"_s, u"--force"_s});
     process.start();
     QVERIFY(process.waitForStarted(timeoutMs));
     // The file server runs in this process, so wait in the event loop.

@@ -109,6 +109,52 @@ QString checkPrivateData(const Invocation &invocation)
     return {};
 }
 
+bool isWebUrl(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == u"http" || scheme == u"https");
+}
+
+QString plainFileName(const QStringList &candidates, const QString &fallback)
+{
+    for (const QString &candidate : candidates) {
+        QString name = candidate.section(u'/', -1).section(u'\\', -1);
+        name.removeIf([](QChar c) {
+            return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+        });
+        name = name.trimmed();
+        while (name.startsWith(u'.'))
+            name.remove(0, 1);
+        name = name.trimmed();
+        if (!name.isEmpty())
+            return name;
+    }
+    return fallback;
+}
+
+QString contentDispositionName(const QByteArray &header)
+{
+    const QString text = QString::fromLatin1(header);
+    // RFC 6266: filename*=charset'language'percent-encoded, else filename=token or "quoted".
+    static const QRegularExpression extended(u"(?:^|;)\\s*filename\\*\\s*=\\s*([^';]*)'[^']*'([^;\\s]*)"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression plain(u"(?:^|;)\\s*filename\\s*=\\s*(?:\"((?:[^\"\\\\]|\\\\.)*)\"|([^;]*))"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    if (const auto match = extended.match(text); match.hasMatch()) {
+        const QByteArray bytes = QByteArray::fromPercentEncoding(match.captured(2).toLatin1());
+        return match.captured(1).compare(u"utf-8", Qt::CaseInsensitive) == 0 ? QString::fromUtf8(bytes)
+                                                                               : QString::fromLatin1(bytes);
+    }
+    if (const auto match = plain.match(text); match.hasMatch()) {
+        if (match.capturedStart(1) >= 0) {
+            static const QRegularExpression escape(u"\\\\(.)"_s);
+            return match.captured(1).replace(escape, u"\\1"_s);
+        }
+        return match.captured(2).trimmed();
+    }
+    return {};
+}
+
 const QHash<QString, Provider::SortMode> &sortModes()
 {
     static const QHash<QString, Provider::SortMode> modes {

@@ -23,6 +23,16 @@ QString checkOutputFile(const QString &option, const QString &value);
 // Application names and keys of private data.
 QString checkPrivateData(const Invocation &invocation);
 
+// Only http and https are fetched: a server's link must not read local files or other schemes.
+bool isWebUrl(const QUrl &url);
+
+// The first candidate that is a usable file name once cut to a plain base name: no folders,
+// no leading dots, no control characters; the fallback when none is.
+QString plainFileName(const QStringList &candidates, const QString &fallback);
+
+// The file name a Content-Disposition header suggests, as sent (filename* preferred); may be empty.
+QString contentDispositionName(const QByteArray &header);
+
 // The names --sort takes.
 const QHash<QString, Provider::SortMode> &sortModes();
 

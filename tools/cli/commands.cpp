@@ -86,8 +86,11 @@ const QList<Command> &commands()
     };
     static const QList<OptionSpec> downloadOptions {
         {u"item"_s, u"N"_s, u"which download of the item (default 1)"_s, {}, checkPositive},
-        {u"output"_s, u"FILE"_s, u"write to FILE, or into the folder FILE (default: the link's file name, here)"_s,
+        {u"output"_s, u"FILE"_s,
+            u"write to FILE, into the folder FILE, or with '-' to standard output "
+            "(default: the server's file name, here)"_s,
             u'o', checkOutputFile},
+        {u"force"_s, {}, u"replace a file that exists"_s},
     };
 
     static const QList<Command> table {
@@ -105,7 +108,12 @@ const QList<Command> &commands()
             .takes(1, 1, {checkContentId})
             .withOptions(downloadOptions)
             .explain(u"The file is written under a temporary name beside the target and renamed when complete;\n"
-                     "a failed or interrupted download leaves nothing behind."_s),
+                     "a failed, refused or interrupted download leaves nothing behind. A FIFO or device given\n"
+                     "with -o is written directly. An existing file is kept unless --force is given.\n"
+                     "Only http and https links are followed, redirects included. The file name from the server\n"
+                     "is cut to a plain name (no folders, no leading dot); without one it is content-ID-N.\n"
+                     "When the server gives an MD5 sum, the file is checked against it (\"MD5 verified\");\n"
+                     "a mismatch fails with exit status 3 and keeps nothing."_s),
         Command(u"vote"_s, u"rate a content item from 0 to 100"_s, u"ID RATING"_s, runVote)
             .takes(2, 2, {checkContentId, checkRating})
             .needs(Login::Optional),

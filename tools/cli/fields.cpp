@@ -37,34 +37,6 @@ QMap<QString, QString> servicesOf(const Provider &provider)
     return services;
 }
 
-// In the order of their numbers: the library lists "10" before "2".
-QList<DownloadDescription> downloadsOf(const Content &content)
-{
-    QList<DownloadDescription> downloads = content.downloadUrlDescriptions();
-    std::sort(downloads.begin(), downloads.end(),
-        [](const DownloadDescription &a, const DownloadDescription &b) { return a.id() < b.id(); });
-    return downloads;
-}
-
-// Every "previewpicN" the server sent, even an empty one, in the order of the numbers; the library
-// reads single previews but has no list of them.
-QList<Preview> previewsOf(const Content &content)
-{
-    static const QRegularExpression numbered(u"^previewpic([0-9]+)$"_s);
-    QList<Preview> previews;
-    const QStringList keys = content.attributes().keys();
-    for (const QString &key : keys) {
-        const auto match = numbered.match(key);
-        if (!match.hasMatch())
-            continue;
-        const int number = match.captured(1).toInt();
-        const QString digits = QString::number(number);
-        previews.append({number, content.previewPicture(digits), content.smallPreviewPicture(digits)});
-    }
-    std::sort(previews.begin(), previews.end(), [](const Preview &a, const Preview &b) { return a.number < b.number; });
-    return previews;
-}
-
 // The fields the detail view does not show under a name of its own.
 QMap<QString, QString> otherAttributes(const Content &content)
 {
@@ -72,8 +44,9 @@ QMap<QString, QString> otherAttributes(const Content &content)
         u"created"_s, u"changed"_s, u"downloads"_s, u"score"_s, u"comments"_s, u"licensetype"_s, u"license"_s,
         u"tags"_s, u"detailpage"_s, u"depend"_s, u"summary"_s, u"description"_s, u"changelog"_s, u"homepage"_s,
         u"homepagetype"_s};
+    // The downloads, previews and home pages have their own tables; small previews go with the previews.
     static const QRegularExpression numberedField(
-        u"^(download[a-z]*|previewpic|smallpreviewpic|homepage|homepagetype)[0-9]+$"_s);
+        u"^(download[a-z_]*|downloadmd5sum|previewpic|smallpreviewpic|homepage|homepagetype)[0-9]+$"_s);
     QMap<QString, QString> others;
     const QMap<QString, QString> attributes = content.attributes();
     for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
@@ -105,6 +78,12 @@ Value sizeOf(const DownloadDescription &download)
     return Value(QJsonValue(kib), kib > 0 ? formatSize(kib * 1024) : QString());
 }
 
+// "appimage x86-64": the package format and the architecture, either may be missing.
+QString packageOf(const DownloadDescription &download)
+{
+    return QStringList {download.packageType(), download.packageArch()}.join(u' ').trimmed();
+}
+
 bool located(const Person &person)
 {
     return person.latitude() != 0.0 || person.longitude() != 0.0;
@@ -118,9 +97,15 @@ QString birthdayOf(const Person &person)
 const Columns<DownloadDescription> downloadColumns {
     {u"item"_s, u"item"_s, &DownloadDescription::id},
     {u"name"_s, u"name"_s, &DownloadDescription::name},
+    {u"version"_s, u"version"_s, &DownloadDescription::version},
     {u"type"_s, u"type"_s, &DownloadDescription::distributionType},
+    {{}, u"package"_s, packageOf},
+    {u"packageType"_s, {}, &DownloadDescription::packageType},
+    {u"packageArch"_s, {}, &DownloadDescription::packageArch},
     {u"sizeKiB"_s, u"size"_s, sizeOf},
+    {u"md5"_s, u"md5"_s, &DownloadDescription::md5Sum},
     {u"link"_s, u"link"_s, &DownloadDescription::link},
+    {u"tags"_s, {}, &DownloadDescription::tags},
     {u"packageName"_s, {}, &DownloadDescription::packageName},
     {u"repository"_s, {}, &DownloadDescription::repository},
     {u"hasPrice"_s, {}, &DownloadDescription::hasPrice},
@@ -128,10 +113,8 @@ const Columns<DownloadDescription> downloadColumns {
     {u"gpgFingerprint"_s, {}, &DownloadDescription::gpgFingerprint},
 };
 
-const Columns<Preview> previewColumns {
-    {u"number"_s, u"n"_s, &Preview::number},
-    {u"picture"_s, u"picture"_s, &Preview::picture},
-    {u"small"_s, u"small"_s, &Preview::small},
+const Columns<QUrl> previewColumns {
+    {u"url"_s, u"url"_s, [](const QUrl &url) { return url; }},
 };
 
 const Columns<HomePageEntry> homePageColumns {
@@ -146,7 +129,7 @@ const Columns<Icon> iconColumns {
     {u"height"_s, {}, &Icon::height},
 };
 
-// The details come after the summary's columns, so their "downloads" list replaces its count.
+// The details come after the summary's columns; "downloads" stays the count, "files" lists them.
 const Columns<Content> contentDetails {
     {{}, u"id"_s, &Content::id},
     {{}, u"name"_s, &Content::name},
@@ -169,10 +152,9 @@ const Columns<Content> contentDetails {
     {u"changelog"_s, u"changelog"_s, &Content::changelog},
     {{}, u"other fields"_s, otherAttributes},
     {u"attributes"_s, {}, &Content::attributes},
-    {u"downloads"_s, u"Downloads"_s, [](const Content &c) { return list(downloadsOf(c), downloadColumns); }},
-    {u"previews"_s, u"Previews"_s, [](const Content &c) { return list(previewsOf(c), previewColumns); }},
-    // A copy: the library lists home pages only on a non-const item.
-    {u"homePages"_s, u"Home pages"_s, [](Content c) { return list(c.homePageEntries(), homePageColumns); }},
+    {u"files"_s, u"Downloads"_s, [](const Content &c) { return list(c.downloadFiles(), downloadColumns); }},
+    {u"previews"_s, u"Previews"_s, [](const Content &c) { return list(c.previewUrls(), previewColumns); }},
+    {u"homePages"_s, u"Home pages"_s, [](const Content &c) { return list(c.homePages(), homePageColumns); }},
     {u"icons"_s, u"Icons"_s, [](const Content &c) { return list(c.icons(), iconColumns); }},
 };
 
@@ -204,10 +186,52 @@ const Columns<Config> configColumns {
     {u"ssl"_s, u"ssl"_s, &Config::ssl},
 };
 
-const Columns<Category> categoryColumns {
-    {u"id"_s, u"id"_s, &Category::id},
-    {u"name"_s, u"name"_s, &Category::name},
-    {u"displayName"_s, u"display name"_s, &Category::displayName},
+QList<CategoryNode> categoryTree(const QList<Category> &categories)
+{
+    QHash<QString, QList<qsizetype>> children; // indexes by parent id, in the server's order
+    QSet<QString> ids;
+    for (const Category &category : categories)
+        ids.insert(category.id());
+    for (qsizetype i = 0; i < categories.size(); ++i)
+        children[categories.at(i).parentId()].append(i);
+
+    QList<CategoryNode> tree;
+    QList<bool> placed(categories.size(), false);
+    // Depth first without recursion; a category is placed once, so a cycle ends.
+    const auto place = [&](qsizetype root) {
+        QList<QPair<qsizetype, int>> pending {{root, 0}};
+        while (!pending.isEmpty()) {
+            const auto [index, depth] = pending.takeLast();
+            if (placed.at(index))
+                continue;
+            placed[index] = true;
+            tree.append({categories.at(index), depth});
+            const QList<qsizetype> below = children.value(categories.at(index).id());
+            for (auto it = below.crbegin(); it != below.crend(); ++it)
+                pending.append({*it, depth + 1});
+        }
+    };
+    // Top categories and orphans first, then whatever only a cycle reaches.
+    for (qsizetype i = 0; i < categories.size(); ++i) {
+        const QString parent = categories.at(i).parentId();
+        if (parent.isEmpty() || parent == categories.at(i).id() || !ids.contains(parent))
+            place(i);
+    }
+    for (qsizetype i = 0; i < categories.size(); ++i)
+        place(i);
+    return tree;
+}
+
+const Columns<CategoryNode> categoryColumns {
+    {u"id"_s, u"id"_s, [](const CategoryNode &node) { return node.category.id(); }},
+    {u"name"_s, u"name"_s,
+        [](const CategoryNode &node) {
+            const QString name = node.category.name();
+            return Value(name, QString(node.depth * 2, u' ') + name);
+        }},
+    {u"displayName"_s, u"display name"_s, [](const CategoryNode &node) { return node.category.displayName(); }},
+    {u"parentId"_s, {}, [](const CategoryNode &node) { return node.category.parentId(); }},
+    {u"xdgType"_s, u"xdg type"_s, [](const CategoryNode &node) { return node.category.xdgType(); }},
 };
 
 const Columns<Content> contentColumns {

@@ -15,10 +15,13 @@ namespace Calvix::Cli
 namespace
 {
 
-// A table cell holds one line.
+// A table cell holds one line; leading spaces stay, as they indent the rows of a tree.
 QString oneLine(const QString &text)
 {
-    return text.simplified();
+    qsizetype indent = 0;
+    while (indent < text.size() && text.at(indent) == u' ')
+        ++indent;
+    return QString(indent, u' ') + text.simplified();
 }
 
 } // namespace
@@ -111,7 +114,7 @@ QString formatDate(const QDateTime &dateTime)
 
 QString jsonDate(const QDateTime &dateTime)
 {
-    return dateTime.isValid() ? dateTime.toString(Qt::ISODate) : QString();
+    return dateTime.isValid() ? dateTime.toUTC().toString(Qt::ISODate) : QString();
 }
 
 QString formatSize(qint64 bytes)
@@ -137,6 +140,8 @@ int pageCount(int totalItems, int pageSize)
 
 QString pageSummary(int page, int pages, int totalItems)
 {
+    if (totalItems < 0)
+        return u"page %1"_s.arg(page);
     return u"page %1 of %2, %3 %4"_s.arg(page).arg(pages).arg(totalItems).arg(totalItems == 1 ? u"item"_s : u"items"_s);
 }
 

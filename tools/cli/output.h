@@ -42,7 +42,8 @@ void printJson(const QJsonValue &value);
 QString formatDate(const QDateTime &dateTime);
 QString jsonDate(const QDateTime &dateTime);
 QString formatSize(qint64 bytes);
-// Which page of how many, for a list that the server pages: "page 1 of 3, 30 items".
+// Which page of how many, for a list that the server pages: "page 1 of 3, 30 items";
+// just "page 1" when the server did not count (totalItems < 0).
 QString pageSummary(int page, int pages, int totalItems);
 int pageCount(int totalItems, int pageSize);
 

@@ -147,6 +147,8 @@ void print(bool json, const List &list)
 {
     if (json)
         printJson(toJson(list));
+    else if (list.rows.isEmpty())
+        out() << noItems << '\n';
     else
         printList(list);
 }

@@ -131,9 +131,12 @@ QJsonArray toJson(const List &list);
 void printRecord(const Record &record);
 void printList(const List &list, const QString &indent = QString());
 
+// What a table says for a list without rows.
+inline constexpr char noItems[] = "no items";
+
 // With json, one JSON document; else text: `text` when given, else the record's fields.
 void print(bool json, const Record &record, const std::function<void()> &text = {});
 void print(bool json, const Record &record, const QString &line);
-void print(bool json, const List &list);
+void print(bool json, const List &list); // in text, noItems for an empty list
 
 } // namespace Calvix::Cli

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
 
 #include <unistd.h>
 
@@ -37,20 +38,26 @@ struct Paging
     unsigned int wirePage() const { return unsigned(page - 1); }
 
     // The page as one JSON document, or as `items` in text followed by a line on where it is.
+    // Without a count from the server, the total and the number of pages stay unknown.
     void print(bool json, Metadata metadata, const List &items, const std::function<void()> &text) const
     {
         const int perPage = metadata.itemsPerPage() > 0 ? metadata.itemsPerPage() : pageSize;
-        const int pages = pageCount(metadata.totalItems(), perPage);
+        const bool counted = metadata.hasTotalItems();
+        const int total = counted ? metadata.totalItems() : -1;
         const Record document {
             {u"page"_s, {}, page},
-            {u"pages"_s, {}, pages},
+            {u"pages"_s, {}, counted ? Value(pageCount(total, perPage)) : Value()},
             {u"pageSize"_s, {}, perPage},
-            {u"totalItems"_s, {}, metadata.totalItems()},
+            {u"totalItems"_s, {}, counted ? Value(total) : Value()},
             {u"items"_s, {}, items},
         };
         Cli::print(json, document, [&] {
-            text();
-            out() << pageSummary(page, pages, metadata.totalItems()) << '\n';
+            if (items.rows.isEmpty())
+                out() << noItems << '\n';
+            else
+                text();
+            if (total != 0)
+                out() << pageSummary(page, pageCount(total, perPage), total) << '\n';
         });
     }
 };
@@ -74,13 +81,6 @@ void printComment(const Comment &comment, int depth)
         out() << '\n';
         printComment(reply, depth + 1);
     }
-}
-
-// A file name taken from a link; never a path of its own.
-QString fileNameOf(const QUrl &url)
-{
-    const QString name = url.fileName();
-    return name.isEmpty() || name == u".." || name == u"." ? u"download"_s : name;
 }
 
 // One item as a record, several as a list.
@@ -128,7 +128,11 @@ int runConfig(Session &session, const Invocation &invocation)
 
 int runCategories(Session &session, const Invocation &invocation)
 {
-    return fetchAndPrint(session, invocation, session.provider().requestCategories(), categoryColumns);
+    const auto categories = session.fetch(session.provider().requestCategories());
+    if (categories.code)
+        return categories.code;
+    print(invocation.json(), list(categoryTree(categories.result), categoryColumns));
+    return ExitSuccess;
 }
 
 int runSearch(Session &session, const Invocation &invocation)
@@ -147,10 +151,7 @@ int runSearch(Session &session, const Invocation &invocation)
     if (found.code)
         return found.code;
     const List items = list(found.result, contentColumns);
-    paging.print(invocation.json(), found.metadata, items, [&] {
-        if (!items.rows.isEmpty())
-            printList(items);
-    });
+    paging.print(invocation.json(), found.metadata, items, [&] { printList(items); });
     return ExitSuccess;
 }
 
@@ -163,7 +164,7 @@ int runShow(Session &session, const Invocation &invocation)
 int runDownload(Session &session, const Invocation &invocation)
 {
     const QString id = invocation.arguments.at(0);
-    const QString item = invocation.has(u"item"_s) ? invocation.value(u"item"_s) : u"1"_s;
+    const QString item = invocation.has(u"item"_s) ? QString::number(invocation.value(u"item"_s).toInt()) : u"1"_s;
     const auto link = session.fetch(session.provider().downloadLink(id, item));
     if (link.code)
         return link.code;
@@ -173,21 +174,50 @@ int runDownload(Session &session, const Invocation &invocation)
         return ExitServerError;
     }
 
-    const QString name = fileNameOf(url);
-    QString target = invocation.has(u"output"_s) ? invocation.value(u"output"_s) : name;
-    if (QFileInfo(target).isDir())
-        target = QDir(target).filePath(name);
+    DownloadRequest request;
+    request.url = url;
+    request.output = invocation.value(u"output"_s);
+    request.fallbackName = u"content-%1-%2"_s.arg(id, item);
+    request.mimeType = link.result.mimeType();
+    request.md5Sum = link.result.md5Sum();
+    request.force = invocation.has(u"force"_s);
+    request.showProgress = isTerminal(STDERR_FILENO);
+    if (request.md5Sum.isEmpty() && isWebUrl(url)) {
+        // Some servers give the sum only with the content item.
+        const auto content = session.fetch(session.provider().requestContent(id));
+        if (content.code)
+            return content.code;
+        request.md5Sum = content.result.downloadUrlDescription(item.toInt()).md5Sum();
+    }
 
-    qint64 bytes = 0;
-    if (int code = downloadFile(url, target, isTerminal(STDERR_FILENO), &bytes))
+    Downloaded saved;
+    if (int code = downloadFile(request, &saved))
         return code;
-    const Record saved {
-        {u"file"_s, {}, QFileInfo(target).absoluteFilePath()},
-        {u"bytes"_s, {}, bytes},
+    if (saved.verified)
+        err() << "MD5 verified" << Qt::endl;
+    const bool toStdout = saved.file == u"-";
+    const Record summary {
+        {u"file"_s, {}, toStdout ? saved.file : QFileInfo(saved.file).absoluteFilePath()},
+        {u"bytes"_s, {}, saved.bytes},
         {u"url"_s, {}, url},
         {u"mimeType"_s, {}, link.result.mimeType()},
+        {u"version"_s, {}, link.result.version()},
+        {u"packageType"_s, {}, link.result.packageType()},
+        {u"packageArch"_s, {}, link.result.packageArch()},
+        {u"tags"_s, {}, link.result.tags()},
+        {u"md5"_s, {}, request.md5Sum.isEmpty() ? Value() : Value(request.md5Sum)},
+        {u"md5Verified"_s, {}, saved.verified},
     };
-    print(invocation.json(), saved, u"saved %1 (%2)"_s.arg(QDir::toNativeSeparators(target), formatSize(bytes)));
+    const QString line = toStdout
+        ? u"wrote %1 to standard output"_s.arg(formatSize(saved.bytes))
+        : u"saved %1 (%2)"_s.arg(QDir::toNativeSeparators(saved.file), formatSize(saved.bytes));
+    // With -o - the file is on standard output, so the summary goes to standard error.
+    if (toStdout) {
+        err() << (invocation.json() ? QString::fromUtf8(QJsonDocument(toJson(summary)).toJson()) : line + u'\n')
+              << Qt::flush;
+    } else {
+        print(invocation.json(), summary, line);
+    }
     return ExitSuccess;
 }
 
@@ -226,9 +256,18 @@ int runComment(Session &session, const Invocation &invocation)
         Comment::OnContent, id, u"0"_s, u"0"_s, invocation.arguments.at(1), invocation.arguments.at(2)));
     if (added.code)
         return added.code;
-    print(invocation.json(), record(added.result, commentColumns),
-        added.result.isValid() ? u"added comment #%1 to content %2"_s.arg(added.result.id(), id)
-                               : u"added a comment to content %1"_s.arg(id));
+    // Many servers answer with the status alone; then the new id, if any, is in the metadata.
+    Metadata metadata = added.metadata;
+    const QString newId = added.result.isValid() ? added.result.id() : metadata.resultingId();
+    const Record sent {
+        {u"contentId"_s, {}, id},
+        {u"subject"_s, {}, invocation.arguments.at(1)},
+        {u"message"_s, {}, invocation.arguments.at(2)},
+        {u"id"_s, {}, newId.isEmpty() ? Value() : Value(newId)},
+    };
+    print(invocation.json(), sent,
+        newId.isEmpty() ? u"added a comment to content %1"_s.arg(id)
+                        : u"added comment #%1 to content %2"_s.arg(newId, id));
     return ExitSuccess;
 }
 
