@@ -17,6 +17,7 @@ int main(int argc, char **argv)
         QTextStream(stderr) << "usage: calvix-cached-catalog PROVIDER_FILE_URL [--offline]\n";
         return 2;
     }
+    //! [settings]
     Calvix::ProviderManager manager;
     // Before any request: the folder, at most 20 MB, the mode and an idle limit of 30 s.
     manager.setCacheDirectory(
@@ -24,15 +25,18 @@ int main(int argc, char **argv)
     const bool offline = argc > 2 && QByteArrayView(argv[2]) == "--offline";
     manager.setNetworkMode(offline ? Calvix::ProviderManager::CacheOnly : Calvix::ProviderManager::Online);
     manager.setTransferTimeout(30s);
+    //! [settings]
 
     QObject::connect(&manager, &Calvix::ProviderManager::providerAdded, [](Calvix::Provider provider) {
         Calvix::ListJob<Calvix::Category> *job = provider.requestCategories();
         QObject::connect(job, &Calvix::BaseJob::finished, [job, provider] {
             QTextStream out(stdout);
+            //! [rate limit]
             const Calvix::Metadata metadata = job->metadata();
             if (metadata.isRateLimited()) {
                 // The library never retries by itself; try again after the time the server named.
                 out << provider.name() << ": busy, try again in " << metadata.retryAfter() << " s\n";
+                //! [rate limit]
             } else if (metadata.error() != Calvix::Metadata::NoError) {
                 out << provider.name() << ": " << metadata.statusString() << '\n';
             } else {

@@ -14,6 +14,7 @@ int main(int argc, char **argv)
         return 2;
     }
     Calvix::ProviderManager manager;
+    //! [model]
     Calvix::ContentModel model;
     model.setSortMode(Calvix::Provider::ByRating);
     model.setPageSize(10);
@@ -30,6 +31,7 @@ int main(int argc, char **argv)
                 QTextStream(stdout) << (categories.ok() ? categories.value.size() : 0) << " categories\n";
             });
     });
+    //! [model]
     QObject::connect(&model, &Calvix::ContentModel::loadingChanged, &app, [&model] {
         if (model.isLoading() || !model.provider().isValid()) {
             return; // still asking, or the setters above settled before any server was known
