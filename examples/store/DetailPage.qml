@@ -181,7 +181,7 @@ Page {
                                 text: [page.sizeText(fileRow.modelData.size),
                                        fileRow.modelData.version !== "" ? qsTr("version %1").arg(fileRow.modelData.version) : "",
                                        fileRow.modelData.packageType,
-                                       fileRow.modelData.md5 !== "" ? qsTr("MD5 checked") : ""]
+                                       fileRow.modelData.md5 !== "" ? qsTr("MD5 verified on download") : ""]
                                       .filter(part => part !== "").join("  \u00b7  ")
                             }
                             ProgressBar {

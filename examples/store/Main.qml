@@ -135,8 +135,9 @@ ApplicationWindow {
                 color: "#5f6368"
                 text: manager.errorString !== "" ? manager.errorString
                     : contents.errorString !== "" ? qsTr("Could not load the items")
+                    : contents.totalItems === 1 ? qsTr("Showing the only item")
                     : contents.totalItems >= 0 ? qsTr("Showing %1 of %2 items").arg(grid.count).arg(contents.totalItems)
-                    : qsTr("%1 items").arg(grid.count)
+                    : grid.count === 1 ? qsTr("1 item") : qsTr("%1 items").arg(grid.count)
             }
             Item { Layout.fillWidth: true }
             BusyIndicator {
