@@ -81,17 +81,23 @@ void pageThroughJob(benchmark::State &state)
     f.server.forgetRequests();
 }
 
+// Quits the loop each time the model has finished a request.
+void quitWhenLoaded(const ContentModel &model, QEventLoop &loop)
+{
+    QObject::connect(&model, &ContentModel::loadingChanged, &loop, [&model, &loop] {
+        if (!model.isLoading()) {
+            loop.quit();
+        }
+    });
+}
+
 void pageThroughModel(benchmark::State &state)
 {
     Fixture &f = fixture();
     ContentModel model;
     model.setPageSize(PageItems);
     QEventLoop loop;
-    QObject::connect(&model, &ContentModel::loadingChanged, &loop, [&model, &loop] {
-        if (!model.isLoading()) {
-            loop.quit();
-        }
-    });
+    quitWhenLoaded(model, loop);
     model.setProvider(f.provider);
     loop.exec();
     for (auto _ : state) {
@@ -111,11 +117,7 @@ void dataForAllRoles(benchmark::State &state)
     ContentModel model;
     model.setPageSize(BigModelRows);
     QEventLoop loop;
-    QObject::connect(&model, &ContentModel::loadingChanged, &loop, [&model, &loop] {
-        if (!model.isLoading()) {
-            loop.quit();
-        }
-    });
+    quitWhenLoaded(model, loop);
     model.setProvider(f.provider);
     loop.exec();
     if (model.rowCount() != BigModelRows) {
