@@ -163,9 +163,10 @@ public:
 
     void abort() override
     {
-        if (isFinished()) {
+        if (m_ended) {
             return;
         }
+        m_ended = true;
         setError(OperationCanceledError, QStringLiteral("Operation canceled"));
         m_body.clear();
         setFinished(true);
@@ -181,27 +182,39 @@ protected:
         const qint64 at = pos();
         const qint64 count = qMin(maxSize, qint64(m_body.size()) - at);
         if (count <= 0) {
-            return isFinished() ? -1 : 0;
+            return m_ended ? -1 : 0;
         }
         memcpy(data, m_body.constData() + at, size_t(count));
         return count;
     }
 
 private:
+    // A receiver may abort() from any of these signals; the reply then ends there, once.
     void deliver()
     {
-        if (isFinished()) {
-            return; // aborted
+        if (m_ended) {
+            return;
         }
-        setFinished(true);
         Q_EMIT metaDataChanged();
+        if (m_ended) {
+            return;
+        }
         Q_EMIT downloadProgress(m_body.size(), m_body.size());
+        if (m_ended) {
+            return;
+        }
         Q_EMIT readyRead();
+        if (m_ended) {
+            return;
+        }
+        m_ended = true;
+        setFinished(true);
         Q_EMIT readChannelFinished();
         Q_EMIT finished();
     }
 
     QByteArray m_body;
+    bool m_ended = false;
 };
 } // namespace
 

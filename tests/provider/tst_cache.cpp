@@ -399,6 +399,41 @@ private Q_SLOTS:
         QCOMPARE(f.server.requestCount(), 1);
     }
 
+    // A receiver that aborts the reply from one of its signals ends it there, with one finished().
+    void memoryReplyAbortedFromItsSignals_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("metaDataChanged") << 0;
+        QTest::newRow("downloadProgress") << 1;
+        QTest::newRow("readyRead") << 2;
+    }
+
+    void memoryReplyAbortedFromItsSignals()
+    {
+        QFETCH(int, signal);
+        CacheFixture f;
+        f.server.setHandler([](const Request &) { return content("A", Fresh); });
+        QVERIFY(!f.read().fromCache);
+        const QNetworkRequest request = f.provider.createRequest(QStringLiteral("content/data/1"));
+        const std::unique_ptr<QNetworkReply> reply(CachePolicy::freshReply(f.platform.networkAccessManager(), request));
+        QVERIFY(reply);
+        QNetworkReply *r = reply.get();
+        const auto abortReply = [r] { r->abort(); };
+        if (signal == 0) {
+            connect(r, &QNetworkReply::metaDataChanged, this, abortReply);
+        } else if (signal == 1) {
+            connect(r, &QNetworkReply::downloadProgress, this, abortReply);
+        } else {
+            connect(r, &QNetworkReply::readyRead, this, abortReply);
+        }
+        QSignalSpy finished(r, &QNetworkReply::finished);
+        QVERIFY(finished.wait(5000));
+        QTest::qWait(20);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(r->error(), QNetworkReply::OperationCanceledError);
+        QVERIFY(r->isFinished());
+    }
+
     // An entry in memory is served only until its expiry; then the server is asked again.
     void memoryHitHonoursExpiry()
     {
