@@ -12,6 +12,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <cstring>
+
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
@@ -103,7 +105,7 @@ QString entryFileName(const QString &cacheDirectory, const QUrl &url)
     clean.setFragment(QString());
     const QByteArray digest = QCryptographicHash::hash(clean.toEncoded(), QCryptographicHash::Sha1);
     qlonglong first = 0;
-    memcpy(&first, digest.constData(), sizeof first);
+    std::memcpy(&first, digest.constData(), sizeof first);
     const QByteArray id = QByteArray::number(first, 36).left(8);
     const uint code = uint(id.at(id.size() - 1)) % 16;
     QString folder = QDir(cacheDirectory).absolutePath();
@@ -114,7 +116,7 @@ QString entryFileName(const QString &cacheDirectory, const QUrl &url)
         + QStringLiteral(".d");
 }
 
-// The stamp of a file, or nullopt-like size -1 when it is missing.
+// The stamp of a file; size -1 when there is no such file.
 FileStamp stampOf(const QByteArray &encodedPath)
 {
     FileStamp stamp;
@@ -184,7 +186,7 @@ protected:
         if (count <= 0) {
             return m_ended ? -1 : 0;
         }
-        memcpy(data, m_body.constData() + at, size_t(count));
+        std::memcpy(data, m_body.constData() + at, size_t(count));
         return count;
     }
 
