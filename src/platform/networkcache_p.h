@@ -4,7 +4,9 @@
 
 #include "calvix_export.h"
 
+#include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
@@ -13,15 +15,37 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
+
 class QNetworkReply;
 
 namespace Calvix
 {
+/// What identifies one version of a cache file: a file replaced or rewritten gets another stamp.
+struct FileStamp
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+    bool operator==(const FileStamp &other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size && modifiedNs == other.modifiedNs;
+    }
+    bool operator!=(const FileStamp &other) const { return !(*this == other); }
+};
+
 /**
  * The disk cache of the built-in platform. On top of QNetworkDiskCache it keeps only replies
  * with HTTP status 200, and for requests that carried credentials only replies that the server
  * marked "Cache-Control: public" (QNetworkAccessManager itself stores private replies to
  * authenticated requests as well).
+ *
+ * Fresh entries are also answered from memory: freshReply() serves a GET whose entry has not
+ * expired without the access manager, without reading the file again and without a socket.
+ * Each answer first checks, with one stat() of the entry's file, that the file is still the one
+ * read into memory, so an entry that another process (or a write here) replaced or dropped is
+ * never served from memory.
  */
 class DiskCache : public QNetworkDiskCache
 {
@@ -37,9 +61,34 @@ public:
     void removeUnder(const QString &prefix);
 
     QIODevice *prepare(const QNetworkCacheMetaData &metaData) override;
+    bool remove(const QUrl &url) override;
+    void clear() override;
+
+    /**
+     * A reply that delivers the cached entry of the GET request at the next event-loop pass, when
+     * the access manager would answer it from the cache without asking the server: the entry is
+     * fresh by its expiry date and not marked must-revalidate or no-cache; for a request with
+     * credentials it must be marked public. Null otherwise, and the request takes the usual way.
+     * The reply is a child of @p manager.
+     */
+    QNetworkReply *freshReply(const QNetworkRequest &request, QNetworkAccessManager *manager);
+    /// Bytes of reply bodies held in memory, at most memoryLimit().
+    qint64 memoryBytes() const { return m_memoryBytes; }
+    /// The most bytes of bodies held in memory: a quarter of the disk limit, at most 4 MiB.
+    qint64 memoryLimit() const;
 
 private:
+    struct MemoryEntry;
+    /// The memory copy of the entry of @p url if its file is unchanged, else a fresh read of the
+    /// file (or null when there is no usable entry).
+    std::shared_ptr<const MemoryEntry> memoryEntry(const QUrl &url);
+    std::shared_ptr<const MemoryEntry> load(const QUrl &url);
+    void forget(const QUrl &url);
+
     const int m_generation;
+    QHash<QUrl, std::shared_ptr<const MemoryEntry>> m_memory;
+    QList<QUrl> m_memoryOrder; // oldest first
+    qint64 m_memoryBytes = 0;
     QHash<QUrl, int> m_authenticated; // URLs of authenticated replies in flight
     QSet<QNetworkReply *> m_marked;
 };
@@ -81,6 +130,9 @@ bool isCacheOnly(const QNetworkRequest &request);
 /// A read: in PreferCache mode a cached entry is served however old (Qt's own PreferCache
 /// still skips expired ones).
 QNetworkRequest readRequest(QNetworkAccessManager *manager, const QNetworkRequest &request);
+/// A reply from memory for a GET that the manager's cache would answer without the network, or
+/// null (no cache of ours, another cache mode, no fresh entry).
+QNetworkReply *freshReply(QNetworkAccessManager *manager, const QNetworkRequest &request);
 /// Tells the manager's cache about a GET that carries credentials.
 void noteRead(QNetworkAccessManager *manager, const QNetworkRequest &request, QNetworkReply *reply);
 } // namespace CachePolicy

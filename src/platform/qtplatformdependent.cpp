@@ -136,6 +136,9 @@ QNetworkReply *QtPlatformDependent::write(const QNetworkRequest &request, QNetwo
 QNetworkReply *QtPlatformDependent::get(const QNetworkRequest &request)
 {
     QNetworkAccessManager *manager = sendingManager();
+    if (QNetworkReply *fresh = CachePolicy::freshReply(manager, request)) {
+        return fresh;
+    }
     QNetworkReply *reply = manager->get(CachePolicy::readRequest(manager, request));
     CachePolicy::noteRead(manager, request, reply);
     return reply;

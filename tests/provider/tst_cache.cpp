@@ -10,10 +10,12 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -70,7 +72,22 @@ struct CacheFixture : PolicyFixture
     QTemporaryDir folder;
     CacheFixture() { platform.setCacheDirectory(folder.path(), CacheSize); }
     Outcome read() { return ::run(*this, provider.requestContent(QStringLiteral("1"))); }
+    DiskCache *cache() { return qobject_cast<DiskCache *>(platform.networkAccessManager()->cache()); }
 };
+
+/// Overwrites every file in the folder with bytes that are no cache entry; returns how many.
+int damageFiles(const QString &folder)
+{
+    int damaged = 0;
+    for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        QFile file(it.next());
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            file.write("\x01\x02 not a cache entry");
+            ++damaged;
+        }
+    }
+    return damaged;
+}
 
 // The child process of sharedFolder(): one read through a cache folder; prints where it came from.
 int fetchOnce(const QString &folder, const QUrl &baseUrl)
@@ -325,6 +342,189 @@ private Q_SLOTS:
         QCOMPARE(second.metadata.error(), Metadata::NoError);
         QCOMPARE(second.name, QStringLiteral("A"));
         QCOMPARE(f.server.requestCount(), 2);
+    }
+
+    // A fresh entry read once is answered from memory afterwards, with what the network gave.
+    void freshHitFromMemory()
+    {
+        CacheFixture f;
+        f.server.setHandler([](const Request &) { return content("A", Fresh); });
+        const Outcome network = f.read();
+        QVERIFY(!network.fromCache);
+        QVERIFY(f.read().fromCache); // reads the entry into memory
+        QVERIFY(f.cache()->memoryBytes() > 0);
+        const qint64 inMemory = f.cache()->memoryBytes();
+        const Outcome memory = f.read();
+        QVERIFY(memory.fromCache);
+        QCOMPARE(memory.name, network.name);
+        QCOMPARE(memory.metadata.error(), network.metadata.error());
+        QCOMPARE(memory.metadata.statusCode(), network.metadata.statusCode());
+        QCOMPARE(memory.metadata.statusString(), network.metadata.statusString());
+        QCOMPARE(f.cache()->memoryBytes(), inMemory);
+        QCOMPARE(f.server.requestCount(), 1);
+        QTRY_COMPARE(f.liveReplies(), 0);
+    }
+
+    // abort() between sending and delivery ends the job once, without error, as for a network reply.
+    void memoryHitHonoursAbort()
+    {
+        CacheFixture f;
+        f.server.setHandler([](const Request &) { return content("A", Fresh); });
+        QVERIFY(!f.read().fromCache);
+        QVERIFY(f.read().fromCache);
+        ItemJob<Content> *started = f.provider.requestContent(QStringLiteral("1"));
+        QPointer<BaseJob> job = started;
+        int finishedCount = 0;
+        Metadata::Error error = Metadata::OcsError;
+        QString name = QStringLiteral("unset");
+        connect(started, &BaseJob::finished, this, [&](BaseJob *) {
+            ++finishedCount;
+            error = started->metadata().error();
+            name = started->result().name();
+        });
+        int repliesAtAbort = -1;
+        job->start();
+        // Runs after the job's own zero timer sent the request, before the reply is delivered.
+        QTimer::singleShot(0, Qt::PreciseTimer, this, [&] {
+            repliesAtAbort = f.liveReplies();
+            job->abort();
+        });
+        QTRY_VERIFY(job.isNull());
+        QCOMPARE(repliesAtAbort, 1);
+        QTest::qWait(20);
+        QCOMPARE(finishedCount, 1);
+        QCOMPARE(error, Metadata::NoError);
+        QVERIFY2(name.isEmpty(), qPrintable(name)); // cancelled, not read
+        QTRY_COMPARE(f.liveReplies(), 0);
+        QCOMPARE(f.server.requestCount(), 1);
+    }
+
+    // A receiver that aborts the reply from one of its signals ends it there, with one finished().
+    void memoryReplyAbortedFromItsSignals_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("metaDataChanged") << 0;
+        QTest::newRow("downloadProgress") << 1;
+        QTest::newRow("readyRead") << 2;
+    }
+
+    void memoryReplyAbortedFromItsSignals()
+    {
+        QFETCH(int, signal);
+        CacheFixture f;
+        f.server.setHandler([](const Request &) { return content("A", Fresh); });
+        QVERIFY(!f.read().fromCache);
+        const QNetworkRequest request = f.provider.createRequest(QStringLiteral("content/data/1"));
+        const std::unique_ptr<QNetworkReply> reply(CachePolicy::freshReply(f.platform.networkAccessManager(), request));
+        QVERIFY(reply);
+        QNetworkReply *r = reply.get();
+        const auto abortReply = [r] { r->abort(); };
+        if (signal == 0) {
+            connect(r, &QNetworkReply::metaDataChanged, this, abortReply);
+        } else if (signal == 1) {
+            connect(r, &QNetworkReply::downloadProgress, this, abortReply);
+        } else {
+            connect(r, &QNetworkReply::readyRead, this, abortReply);
+        }
+        QSignalSpy finished(r, &QNetworkReply::finished);
+        QVERIFY(finished.wait(5000));
+        QTest::qWait(20);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(r->error(), QNetworkReply::OperationCanceledError);
+        QVERIFY(r->isFinished());
+    }
+
+    // An entry in memory is served only until its expiry; then the server is asked again.
+    void memoryHitHonoursExpiry()
+    {
+        CacheFixture f;
+        f.server.setHandler([](const Request &) { return content("A", "max-age=1, public"); });
+        QVERIFY(!f.read().fromCache);
+        QVERIFY(f.read().fromCache);
+        QCOMPARE(f.server.requestCount(), 1);
+        QTest::qWait(2100);
+        const Outcome late = f.read();
+        QCOMPARE(late.metadata.error(), Metadata::NoError);
+        QCOMPARE(f.server.requestCount(), 2);
+    }
+
+    // A request with credentials gets the memory copy only of an entry marked public; otherwise
+    // it takes the access manager's way, as before.
+    void memoryHitsAndCredentials_data()
+    {
+        QTest::addColumn<bool>("credentials");
+        QTest::addColumn<QByteArray>("cacheControl");
+        QTest::addColumn<bool>("fromMemory");
+        QTest::newRow("anonymous, private") << false << QByteArray("max-age=1800, private") << true;
+        QTest::newRow("credentials, private") << true << QByteArray("max-age=1800, private") << false;
+        QTest::newRow("credentials, public") << true << QByteArray("max-age=1800, public") << true;
+    }
+
+    void memoryHitsAndCredentials()
+    {
+        QFETCH(bool, credentials);
+        QFETCH(QByteArray, cacheControl);
+        QFETCH(bool, fromMemory);
+        CacheFixture f;
+        f.server.setHandler([cacheControl](const Request &) { return content("A", cacheControl); });
+        QVERIFY(!f.read().fromCache); // stored by an anonymous read
+        if (credentials) {
+            f.provider.saveCredentials(QStringLiteral("user"), QStringLiteral("secret"));
+        }
+        const QNetworkRequest request = f.provider.createRequest(QStringLiteral("content/data/1"));
+        QCOMPARE(request.hasRawHeader("Authorization"), credentials);
+        QNetworkAccessManager *manager = f.platform.networkAccessManager();
+        std::unique_ptr<QNetworkReply> reply(CachePolicy::freshReply(manager, request));
+        QCOMPARE(bool(reply), fromMemory);
+        if (reply) {
+            QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+            QVERIFY(finished.wait(5000));
+            QVERIFY(reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool());
+            QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+            QCOMPARE(reply->rawHeader("Cache-Control"), cacheControl);
+            QVERIFY(reply->readAll().contains("<name>A</name>"));
+        }
+        QCOMPARE(f.server.requestCount(), 1);
+    }
+
+    // The memory copy stands only while the entry's file is the one it was read from.
+    void changedEntryNotServedFromMemory_data()
+    {
+        QTest::addColumn<bool>("damage");
+        QTest::newRow("file damaged") << true;
+        QTest::newRow("dropped by a write through another cache on the folder") << false;
+    }
+
+    void changedEntryNotServedFromMemory()
+    {
+        QFETCH(bool, damage);
+        CacheFixture f;
+        QByteArray name = "A";
+        f.server.setHandler([&name](const Request &) { return content(name, Fresh); });
+        QVERIFY(!f.read().fromCache);
+        QVERIFY(f.read().fromCache);
+        QVERIFY(f.cache()->memoryBytes() > 0);
+        name = "B";
+        if (damage) {
+            QVERIFY(damageFiles(f.folder.path()) > 0);
+        } else {
+            QtPlatformDependent other;
+            other.setCacheDirectory(f.folder.path(), CacheSize);
+            Provider writer = makeProvider(&other, f.server.url(QString::fromLatin1(OcsBasePath)));
+            QCOMPARE(run(f, writer.voteForContent(QStringLiteral("1"), 80)).metadata.error(), Metadata::NoError);
+        }
+        const QNetworkRequest request = f.provider.createRequest(QStringLiteral("content/data/1"));
+        const std::unique_ptr<QNetworkReply> fromMemory(
+            CachePolicy::freshReply(f.platform.networkAccessManager(), request));
+        QVERIFY(!fromMemory);
+        QCOMPARE(f.cache()->memoryBytes(), 0);
+        if (damage) {
+            const Outcome after = f.read();
+            QCOMPARE(after.metadata.error(), Metadata::NoError);
+            QVERIFY(!after.fromCache);
+            QCOMPARE(after.name, QStringLiteral("B"));
+            QCOMPARE(f.server.requestCount(), 2);
+        }
     }
 
     void unusableFolder()
