@@ -1,0 +1,226 @@
+// Hostile servers over loopback: every case ends in bounded time with one finished() (or one
+// failedToLoad()), the outcome listed, and no reply left behind.
+#include "category.h"
+#include "listjob.h"
+#include "provider.h"
+#include "providermanager.h"
+#include "testserver.h"
+
+#include <QNetworkReply>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Calvix;
+using namespace std::chrono_literals;
+using CalvixTest::Request;
+using CalvixTest::Response;
+using CalvixTest::TestServer;
+
+namespace
+{
+// The idle limit of every request here: long against the pauses of the slow servers, short
+// enough that a case the library failed to end shows up as a timeout, not a hung test.
+constexpr auto IdleLimit = 2000ms;
+constexpr qint64 MiB = 1024 * 1024;
+
+QByteArray ocsReply(const QByteArray &data = {})
+{
+    return "<?xml version=\"1.0\"?>\n<ocs><meta><status>ok</status><statuscode>100</statuscode></meta><data>" + data
+        + "</data></ocs>\n";
+}
+
+QByteArray category(int id)
+{
+    return "<category><id>" + QByteArray::number(id) + "</id><name>Category " + QByteArray::number(id)
+        + "</name></category>";
+}
+
+QString providerXml(const QUrl &location)
+{
+    return QStringLiteral("<providers><provider><location>%1</location><name>Hostile</name></provider></providers>")
+        .arg(location.toString());
+}
+
+// Every reply that gets an event in this thread, so that one left behind shows up.
+class ReplyWatch : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *) override
+    {
+        if (auto *reply = qobject_cast<QNetworkReply *>(watched); reply && !m_replies.contains(reply)) {
+            m_replies.append(reply);
+        }
+        return false;
+    }
+    void clear() { m_replies.clear(); }
+    int seen() const { return int(m_replies.size()); }
+    int alive() const
+    {
+        return int(std::count_if(m_replies.cbegin(), m_replies.cend(),
+            [](const QPointer<QNetworkReply> &reply) { return !reply.isNull(); }));
+    }
+
+private:
+    QList<QPointer<QNetworkReply>> m_replies;
+};
+
+// How a row's server is set up: the answer to every request (Qt repeats a request whose
+// connection died), with NAME in a Location header replaced by the test's own URLs.
+struct Script
+{
+    Response response;
+    QByteArray location; ///< for a redirect: "FILE" (a local OCS reply), "DATA" (a data: URL with one)
+};
+} // namespace
+
+Q_DECLARE_METATYPE(Script)
+
+class TestHostile : public QObject
+{
+    Q_OBJECT
+
+private:
+    ReplyWatch m_watch;
+    QTemporaryDir m_dir;
+
+    /// A local file holding a valid OCS reply with one category, as a redirect target.
+    QUrl localOcsFile()
+    {
+        QFile file(m_dir.filePath(QStringLiteral("reply.xml")));
+        if (!file.exists() && file.open(QIODevice::WriteOnly)) {
+            file.write(ocsReply(category(1)));
+        }
+        return QUrl::fromLocalFile(file.fileName());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QCoreApplication::instance()->installEventFilter(&m_watch);
+    }
+    void cleanupTestCase() { QCoreApplication::instance()->removeEventFilter(&m_watch); }
+
+    void hostileServers_data()
+    {
+        QTest::addColumn<Script>("script");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<int>("statusCode");
+        QTest::addColumn<QString>("statusText"); // a regular expression
+        QTest::addColumn<int>("items"); // read into the list, whatever the outcome
+
+        const auto net = int(Metadata::NetworkError);
+        const auto ok = int(Metadata::NoError);
+        using Fault = Response::Fault;
+
+        // 52 bytes, one every 50 ms: the transfer lasts longer than the idle limit, no pause does.
+        Response drip = Response::ok("<ocs><meta><statuscode>100</statuscode></meta></ocs>");
+        drip.bodyChunkDelayMs = 50;
+        drip.bodyPieces = int(drip.body.size());
+        QTest::newRow("slow drip, one byte every 50 ms") << Script{drip, {}} << ok << 100 << QString() << 0;
+
+        Response headers = Response::ok(ocsReply(category(1)));
+        for (int i = 0; headers.headers.size() * 64 < MiB; ++i) {
+            headers.withHeader("X-Filler-" + QByteArray::number(i).rightJustified(6, '0'), QByteArray(45, 'h'));
+        }
+        QTest::newRow("1 MiB of header lines") << Script{headers, {}} << net << 200
+                                               << QStringLiteral("^reply headers not readable \\(HTTP 200\\): too many fields") << 0;
+
+        Response endless = Response::withFault(Fault::EndlessBody, category(1).repeated(64));
+        endless.chunked = true;
+        QTest::newRow("endless chunked body")
+            << Script{endless, {}} << net << 200 << QStringLiteral("^reply larger than 64 MiB$") << 0;
+        endless.chunked = false;
+        QTest::newRow("endless body without a length")
+            << Script{endless, {}} << net << 200 << QStringLiteral("^reply larger than 64 MiB$") << 0;
+        QTest::newRow("Content-Length above the cap")
+            << Script{Response::ok(ocsReply()).withHeader("Content-Length", QByteArray::number(65 * MiB)), {}} << net
+            << 200 << QStringLiteral("^reply larger than 64 MiB$") << 0;
+
+        QTest::newRow("redirect to a local file")
+            << Script{Response::redirect(302, {}), "FILE"} << net << 302
+            << QStringLiteral("^Redirect not followed: .*\"file\"") << 0;
+        QTest::newRow("redirect to a data: URL")
+            << Script{Response::redirect(301, {}), "DATA"} << net << 301
+            << QStringLiteral("^Redirect not followed: .*\"data\"") << 0;
+
+        const QByteArray html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Welcome</title></head>"
+                                "<body><p>Our new shop is open!<br></body></html>\n";
+        QTest::newRow("HTML page with HTTP 200")
+            << Script{Response::ok(html, "text/html; charset=utf-8"), {}} << net << 200
+            << QStringLiteral("^not an OCS reply \\(HTTP 200, text/html\\)$") << 0;
+        QTest::newRow("JSON with HTTP 200")
+            << Script{Response::ok("{\"ocs\":{\"meta\":{\"statuscode\":100}}}", "application/json"), {}} << net << 200
+            << QStringLiteral("^not an OCS reply \\(HTTP 200, application/json\\)$") << 0;
+        QTest::newRow("other XML with HTTP 200")
+            << Script{Response::ok("<?xml version=\"1.0\"?><rss><channel/></rss>", "text/xml"), {}} << net << 200
+            << QStringLiteral("^not an OCS reply \\(HTTP 200, text/xml\\)$") << 0;
+        QTest::newRow("empty body with HTTP 200") << Script{Response::ok({}, {}), {}} << net << 200
+                                                  << QStringLiteral("^not an OCS reply \\(HTTP 200, empty body\\)$") << 0;
+
+        // Servers mislabel their replies: the body decides.
+        QTest::newRow("OCS reply labelled text/html")
+            << Script{Response::ok(ocsReply(category(1)), "text/html"), {}} << ok << 100 << QString() << 1;
+        QTest::newRow("OCS reply without a content type")
+            << Script{Response::ok(ocsReply(category(1)), {}), {}} << ok << 100 << QString() << 1;
+
+        const QByteArray whole = ocsReply(category(1) + category(2));
+        QTest::newRow("XML cut short, framing intact")
+            << Script{Response::ok(whole.left(whole.indexOf("<category><id>2") + 20)), {}} << net << 200
+            << QStringLiteral("^broken OCS reply \\(HTTP 200\\): line 2, column \\d+: Premature end of document") << 2;
+    }
+    void hostileServers()
+    {
+        QFETCH(Script, script);
+        QFETCH(int, error);
+        QFETCH(int, statusCode);
+        QFETCH(QString, statusText);
+        QFETCH(int, items);
+
+        TestServer server;
+        Response response = script.response;
+        if (script.location == "FILE") {
+            response.headers = {{"Location", localOcsFile().toEncoded()}};
+        } else if (script.location == "DATA") {
+            response.headers = {{"Location", "data:text/xml;base64," + ocsReply(category(1)).toBase64()}};
+        }
+        server.setHandler([response](const Request &) { return response; });
+
+        ProviderManager manager(ProviderManager::DisablePlugins);
+        manager.setTransferTimeout(IdleLimit);
+        manager.addProviderFromXml(providerXml(server.url(QStringLiteral("/ocs/v1/"))));
+        Provider provider = manager.providers().value(0);
+        QVERIFY(provider.isValid());
+        m_watch.clear();
+
+        QPointer<ListJob<Category>> job = provider.requestCategories();
+        int finishedCount = 0;
+        Metadata metadata;
+        qsizetype itemCount = -1;
+        connect(job, &BaseJob::finished, this, [&](BaseJob *finished) {
+            ++finishedCount;
+            metadata = finished->metadata();
+            itemCount = static_cast<ListJob<Category> *>(finished)->itemList().size();
+        });
+        job->start();
+        QTRY_VERIFY_WITH_TIMEOUT(job.isNull(), 30000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QCOMPARE(finishedCount, 1);
+        QCOMPARE(int(metadata.error()), error);
+        QCOMPARE(metadata.statusCode(), statusCode);
+        if (!statusText.isEmpty()) {
+            QVERIFY2(QRegularExpression(statusText).match(metadata.statusString()).hasMatch(),
+                qPrintable(metadata.statusString()));
+        }
+        QCOMPARE(itemCount, qsizetype(items));
+        QVERIFY(m_watch.seen() > 0);
+        QTRY_COMPARE(m_watch.alive(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHostile)
+#include "tst_hostile.moc"
