@@ -86,11 +86,58 @@ enum class Envelope {
     Broken, ///< an OCS reply that breaks off or breaks down: what the reader finds stands
 };
 
+enum class Glance { Ocs, NotOcs, Unsure };
+
+// The usual reply settled from its first few KiB and its end: the reader gets the text in slices
+// until it finds the root and "meta", so that a big reply is not decoded a second time.
+Glance glance(const QString &text)
+{
+    constexpr qsizetype Slice = 4096;
+    QXmlStreamReader xml;
+    qsizetype fed = 0;
+    const auto next = [&] {
+        for (;;) {
+            const QXmlStreamReader::TokenType token = xml.readNext();
+            if (token != QXmlStreamReader::Invalid || xml.error() != QXmlStreamReader::PrematureEndOfDocumentError
+                || fed == text.size()) {
+                return token;
+            }
+            xml.addData(QStringView(text).mid(fed, Slice).toString());
+            fed += std::min(Slice, text.size() - fed);
+        }
+    };
+    QXmlStreamReader::TokenType token = QXmlStreamReader::NoToken;
+    do {
+        token = next();
+    } while (token != QXmlStreamReader::StartElement && token != QXmlStreamReader::Invalid
+             && token != QXmlStreamReader::EndDocument);
+    if (token == QXmlStreamReader::StartElement && xml.name() != u"ocs") {
+        return Glance::NotOcs;
+    }
+    if (token == QXmlStreamReader::Invalid && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
+        return Glance::NotOcs;
+    }
+    while (token == QXmlStreamReader::StartElement && xml.name() != u"meta") {
+        do {
+            token = next();
+        } while (token != QXmlStreamReader::StartElement && token != QXmlStreamReader::Invalid
+                 && token != QXmlStreamReader::EndDocument);
+    }
+    if (token != QXmlStreamReader::StartElement) {
+        return Glance::Unsure;
+    }
+    QStringView tail(text);
+    while (!tail.isEmpty() && tail.back().isSpace()) {
+        tail.chop(1);
+    }
+    return tail.endsWith(u"</ocs>") ? Glance::Ocs : Glance::Unsure;
+}
+
 // Whether a body is an OCS reply: an XML document whose root element "ocs" holds a "meta"
 // element. Without that envelope the readers would find no status and the job would report the
-// server's failure code 0 for what is an error page, an empty body or another protocol. The check
-// reads as far as "meta" and looks at the end of the text; only a text that does not end with the
-// root's end tag is read through, to tell a cut-off reply from one with a comment after its end.
+// server's failure code 0 for what is an error page, an empty body or another protocol. A reply
+// that glance() cannot settle is read through, to tell one cut off from one with a comment after
+// its end.
 Envelope checkEnvelope(const QString &text, const QNetworkReply *reply, QString *why)
 {
     const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -104,6 +151,14 @@ Envelope checkEnvelope(const QString &text, const QNetworkReply *reply, QString 
         *why = QStringLiteral("not an OCS reply (HTTP %1, %2)").arg(httpStatus).arg(type);
         return Envelope::Missing;
     };
+    switch (glance(text)) {
+    case Glance::Ocs:
+        return Envelope::Whole;
+    case Glance::NotOcs:
+        return missing();
+    case Glance::Unsure:
+        break;
+    }
     QXmlStreamReader xml(text);
     const auto broken = [&] {
         *why = QStringLiteral("broken OCS reply (HTTP %1): line %2, column %3: %4")
@@ -123,13 +178,6 @@ Envelope checkEnvelope(const QString &text, const QNetworkReply *reply, QString 
     }
     if (!meta) {
         return xml.hasError() ? broken() : missing();
-    }
-    QStringView tail(text);
-    while (!tail.isEmpty() && tail.back().isSpace()) {
-        tail.chop(1);
-    }
-    if (tail.endsWith(u"</ocs>")) {
-        return Envelope::Whole;
     }
     while (!xml.atEnd()) {
         xml.readNext();
