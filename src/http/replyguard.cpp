@@ -1,5 +1,5 @@
-#include "replyguard_p.h"
 #include "calvixdebug_p.h"
+#include "replyguard_p.h"
 
 #include <QNetworkReply>
 
@@ -25,8 +25,9 @@ void guardReply(QNetworkReply *reply, QObject *context)
             return;
         }
         if (httpStatus != 0 && reply->rawHeaderPairs().isEmpty()) {
-            fail(reply, QStringLiteral("reply headers not readable (HTTP %1): too many fields or a field too long")
-                            .arg(httpStatus));
+            fail(reply,
+                QStringLiteral("reply headers not readable (HTTP %1): too many fields or a field too long")
+                    .arg(httpStatus));
         } else if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > MaxReplySize) {
             fail(reply, QStringLiteral("reply larger than %1 MiB").arg(MaxReplySize / (1024 * 1024)));
         }

@@ -75,7 +75,8 @@ QString refusedRedirect(const QNetworkReply *reply, const QUrl &url)
         return QStringLiteral("Redirect not followed: only GET requests to a valid URL are redirected");
     }
     if (url.scheme() != u"http" && url.scheme() != u"https") {
-        return QStringLiteral("Redirect not followed: the target's scheme \"%1\" is not http or https").arg(url.scheme());
+        return QStringLiteral("Redirect not followed: the target's scheme \"%1\" is not http or https")
+            .arg(url.scheme());
     }
     return QString();
 }
@@ -110,7 +111,7 @@ Glance glance(const QString &text)
     do {
         token = next();
     } while (token != QXmlStreamReader::StartElement && token != QXmlStreamReader::Invalid
-             && token != QXmlStreamReader::EndDocument);
+        && token != QXmlStreamReader::EndDocument);
     if (token == QXmlStreamReader::StartElement && xml.name() != u"ocs") {
         return Glance::NotOcs;
     }
@@ -121,7 +122,7 @@ Glance glance(const QString &text)
         do {
             token = next();
         } while (token != QXmlStreamReader::StartElement && token != QXmlStreamReader::Invalid
-                 && token != QXmlStreamReader::EndDocument);
+            && token != QXmlStreamReader::EndDocument);
     }
     if (token != QXmlStreamReader::StartElement) {
         return Glance::Unsure;

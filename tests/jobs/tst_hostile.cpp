@@ -67,12 +67,13 @@ private:
     QList<QPointer<QNetworkReply>> m_replies;
 };
 
-// How a row's server is set up: the answer to every request (Qt repeats a request whose
-// connection died), with NAME in a Location header replaced by the test's own URLs.
+// A row's server: the answer to every request (Qt repeats a request whose connection died) and,
+// for a redirect, where it points, made when the row runs. Either target holds a valid OCS reply,
+// so a redirect that was followed would end in success.
 struct Script
 {
     Response response;
-    QByteArray location; ///< for a redirect: "FILE" (a local OCS reply), "DATA" (a data: URL with one)
+    QByteArray location; ///< "FILE": a local file; "DATA": a data: URL
 };
 } // namespace
 
@@ -121,56 +122,59 @@ private Q_SLOTS:
         Response drip = Response::ok("<ocs><meta><statuscode>100</statuscode></meta></ocs>");
         drip.bodyChunkDelayMs = 50;
         drip.bodyPieces = int(drip.body.size());
-        QTest::newRow("slow drip, one byte every 50 ms") << Script{drip, {}} << ok << 100 << QString() << 0 << QString();
+        QTest::newRow("slow drip, one byte every 50 ms")
+            << Script {drip, {}} << ok << 100 << QString() << 0 << QString();
 
         Response headers = Response::ok(ocsReply(category(1)));
         for (int i = 0; headers.headers.size() * 64 < MiB; ++i) {
             headers.withHeader("X-Filler-" + QByteArray::number(i).rightJustified(6, '0'), QByteArray(45, 'h'));
         }
-        QTest::newRow("1 MiB of header lines") << Script{headers, {}} << net << 200
-                                               << QStringLiteral("^reply headers not readable \\(HTTP 200\\): too many fields") << 0 << QString();
+        QTest::newRow("1 MiB of header lines")
+            << Script {headers, {}} << net << 200
+            << QStringLiteral("^reply headers not readable \\(HTTP 200\\): too many fields") << 0 << QString();
 
         Response endless = Response::withFault(Fault::EndlessBody, category(1).repeated(64));
         endless.chunked = true;
         QTest::newRow("endless chunked body")
-            << Script{endless, {}} << net << 200 << QStringLiteral("^reply larger than 64 MiB$") << 0 << QString();
+            << Script {endless, {}} << net << 200 << QStringLiteral("^reply larger than 64 MiB$") << 0 << QString();
         endless.chunked = false;
         QTest::newRow("endless body without a length")
-            << Script{endless, {}} << net << 200 << QStringLiteral("^reply larger than 64 MiB$") << 0 << QString();
+            << Script {endless, {}} << net << 200 << QStringLiteral("^reply larger than 64 MiB$") << 0 << QString();
         QTest::newRow("Content-Length above the cap")
-            << Script{Response::ok(ocsReply()).withHeader("Content-Length", QByteArray::number(65 * MiB)), {}} << net
+            << Script {Response::ok(ocsReply()).withHeader("Content-Length", QByteArray::number(65 * MiB)), {}} << net
             << 200 << QStringLiteral("^reply larger than 64 MiB$") << 0 << QString();
 
         QTest::newRow("redirect to a local file")
-            << Script{Response::redirect(302, {}), "FILE"} << net << 302
+            << Script {Response::redirect(302, {}), "FILE"} << net << 302
             << QStringLiteral("^Redirect not followed: .*\"file\"") << 0 << QString();
         QTest::newRow("redirect to a data: URL")
-            << Script{Response::redirect(301, {}), "DATA"} << net << 301
+            << Script {Response::redirect(301, {}), "DATA"} << net << 301
             << QStringLiteral("^Redirect not followed: .*\"data\"") << 0 << QString();
 
         const QByteArray html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Welcome</title></head>"
                                 "<body><p>Our new shop is open!<br></body></html>\n";
         QTest::newRow("HTML page with HTTP 200")
-            << Script{Response::ok(html, "text/html; charset=utf-8"), {}} << net << 200
+            << Script {Response::ok(html, "text/html; charset=utf-8"), {}} << net << 200
             << QStringLiteral("^not an OCS reply \\(HTTP 200, text/html\\)$") << 0 << QString();
         QTest::newRow("JSON with HTTP 200")
-            << Script{Response::ok("{\"ocs\":{\"meta\":{\"statuscode\":100}}}", "application/json"), {}} << net << 200
+            << Script {Response::ok("{\"ocs\":{\"meta\":{\"statuscode\":100}}}", "application/json"), {}} << net << 200
             << QStringLiteral("^not an OCS reply \\(HTTP 200, application/json\\)$") << 0 << QString();
         QTest::newRow("other XML with HTTP 200")
-            << Script{Response::ok("<?xml version=\"1.0\"?><rss><channel/></rss>", "text/xml"), {}} << net << 200
+            << Script {Response::ok("<?xml version=\"1.0\"?><rss><channel/></rss>", "text/xml"), {}} << net << 200
             << QStringLiteral("^not an OCS reply \\(HTTP 200, text/xml\\)$") << 0 << QString();
-        QTest::newRow("empty body with HTTP 200") << Script{Response::ok({}, {}), {}} << net << 200
-                                                  << QStringLiteral("^not an OCS reply \\(HTTP 200, empty body\\)$") << 0 << QString();
+        QTest::newRow("empty body with HTTP 200")
+            << Script {Response::ok({}, {}), {}} << net << 200
+            << QStringLiteral("^not an OCS reply \\(HTTP 200, empty body\\)$") << 0 << QString();
 
         // Servers mislabel their replies: the body decides.
-        QTest::newRow("OCS reply labelled text/html")
-            << Script{Response::ok(ocsReply(category(1)), "text/html"), {}} << ok << 100 << QString() << 1 << QString();
+        QTest::newRow("OCS reply labelled text/html") << Script {Response::ok(ocsReply(category(1)), "text/html"), {}}
+                                                      << ok << 100 << QString() << 1 << QString();
         QTest::newRow("OCS reply without a content type")
-            << Script{Response::ok(ocsReply(category(1)), {}), {}} << ok << 100 << QString() << 1 << QString();
+            << Script {Response::ok(ocsReply(category(1)), {}), {}} << ok << 100 << QString() << 1 << QString();
 
         const QByteArray whole = ocsReply(category(1) + category(2));
         QTest::newRow("XML cut short, framing intact")
-            << Script{Response::ok(whole.left(whole.indexOf("<category><id>2") + 20)), {}} << net << 200
+            << Script {Response::ok(whole.left(whole.indexOf("<category><id>2") + 20)), {}} << net << 200
             << QStringLiteral("^broken OCS reply \\(HTTP 200\\): line 2, column \\d+: Premature end of document") << 2
             << QStringLiteral("^parseList\\(\\):: XML Error: ");
     }
