@@ -33,9 +33,12 @@ class BaseJobPrivate;
  * and do not use the pointer after control returned to the event loop. A job that is never
  * started belongs to its creator, who deletes it. Every failure ends in metadata(), never in an
  * exception or a synchronous error: a job sends at most one request, follows up to 20 redirects
- * of a GET (301, 302, 303, 307), and a request the platform cannot send (PUT or DELETE without a
- * PlatformDependentV2) ends in NetworkError at the next event-loop pass. A job lives in the
- * thread that created it; start it there.
+ * of a GET (301, 302, 303, 307) to http and https URLs only, and a request the platform cannot
+ * send (PUT or DELETE without a PlatformDependentV2) ends in NetworkError at the next event-loop
+ * pass. A reply body over 64 MiB is cut off ("reply larger than 64 MiB"), and a reply that is no
+ * OCS document ("not an OCS reply (HTTP 200, text/html)") or breaks off ("broken OCS reply ...")
+ * ends in NetworkError with the HTTP status; what the reader found before the break stands. A job
+ * lives in the thread that created it; start it there.
  */
 class CALVIX_EXPORT BaseJob : public QObject
 {

@@ -124,7 +124,13 @@ Q_SIGNALS:
     /// A request to provider needed a login and no credentials could be supplied; the request was
     /// aborted. provider is invalid when no provider's base URL matched the request.
     void authenticationCredentialsMissing(const Calvix::Provider &provider);
-    /// Downloading the provider file provider failed with error.
+    /**
+     * Loading the provider file provider failed with error: the download's own error, or
+     * QNetworkReply::ProtocolFailure for a file (also a local one) that gives no provider and is
+     * not XML or has another root element than "providers" (an error page, say), or
+     * QNetworkReply::UnknownContentError for a download over 64 MiB or with headers Qt cannot
+     * read. For the last two a warning says what happened. No defaultProvidersLoaded() follows.
+     */
     void failedToLoad(const QUrl &provider, QNetworkReply::NetworkError error);
 
 private Q_SLOTS:

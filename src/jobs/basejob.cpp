@@ -2,6 +2,7 @@
 #include "calvixdebug_p.h"
 #include "credentialattributes_p.h"
 #include "platforminterfaces_p.h"
+#include "replyguard_p.h"
 
 #include <QAbstractNetworkCache>
 #include <QAuthenticator>
@@ -12,6 +13,9 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
+#include <QXmlStreamReader>
+
+#include <algorithm>
 
 namespace Calvix
 {
@@ -61,6 +65,125 @@ QString durationText(qint64 ms)
         return QStringLiteral("%1 ms").arg(ms);
     }
     return QStringLiteral("%1 s").arg(QString::number(double(ms) / 1000.0, 'g', 4));
+}
+
+// Why a redirect to url is not followed, or a null string when it is. Only GET requests follow, and
+// only to http and https: a server must not make the job read a local file or a data: URL.
+QString refusedRedirect(const QNetworkReply *reply, const QUrl &url)
+{
+    if (!url.isValid() || reply->operation() != QNetworkAccessManager::GetOperation) {
+        return QStringLiteral("Redirect not followed: only GET requests to a valid URL are redirected");
+    }
+    if (url.scheme() != u"http" && url.scheme() != u"https") {
+        return QStringLiteral("Redirect not followed: the target's scheme \"%1\" is not http or https")
+            .arg(url.scheme());
+    }
+    return QString();
+}
+
+enum class Envelope {
+    Whole, ///< an OCS reply to the end
+    Missing, ///< no OCS reply at all: nothing to read
+    Broken, ///< an OCS reply that breaks off or breaks down: what the reader finds stands
+};
+
+enum class Glance { Ocs, NotOcs, Unsure };
+
+// The usual reply settled from its first few KiB and its end: the reader gets the text in slices
+// until it finds the root and "meta", so that a big reply is not decoded a second time.
+Glance glance(const QString &text)
+{
+    constexpr qsizetype Slice = 4096;
+    QXmlStreamReader xml;
+    qsizetype fed = 0;
+    const auto next = [&] {
+        for (;;) {
+            const QXmlStreamReader::TokenType token = xml.readNext();
+            if (token != QXmlStreamReader::Invalid || xml.error() != QXmlStreamReader::PrematureEndOfDocumentError
+                || fed == text.size()) {
+                return token;
+            }
+            xml.addData(QStringView(text).mid(fed, Slice).toString());
+            fed += std::min(Slice, text.size() - fed);
+        }
+    };
+    QXmlStreamReader::TokenType token = QXmlStreamReader::NoToken;
+    do {
+        token = next();
+    } while (token != QXmlStreamReader::StartElement && token != QXmlStreamReader::Invalid
+        && token != QXmlStreamReader::EndDocument);
+    if (token == QXmlStreamReader::StartElement && xml.name() != u"ocs") {
+        return Glance::NotOcs;
+    }
+    if (token == QXmlStreamReader::Invalid && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
+        return Glance::NotOcs;
+    }
+    while (token == QXmlStreamReader::StartElement && xml.name() != u"meta") {
+        do {
+            token = next();
+        } while (token != QXmlStreamReader::StartElement && token != QXmlStreamReader::Invalid
+            && token != QXmlStreamReader::EndDocument);
+    }
+    if (token != QXmlStreamReader::StartElement) {
+        return Glance::Unsure;
+    }
+    QStringView tail(text);
+    while (!tail.isEmpty() && tail.back().isSpace()) {
+        tail.chop(1);
+    }
+    return tail.endsWith(u"</ocs>") ? Glance::Ocs : Glance::Unsure;
+}
+
+// Whether a body is an OCS reply: an XML document whose root element "ocs" holds a "meta"
+// element. Without that envelope the readers would find no status and the job would report the
+// server's failure code 0 for what is an error page, an empty body or another protocol. A reply
+// that glance() cannot settle is read through, to tell one cut off from one with a comment after
+// its end.
+Envelope checkEnvelope(const QString &text, const QNetworkReply *reply, QString *why)
+{
+    const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const auto missing = [&] {
+        QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString().section(u';', 0, 0).trimmed();
+        if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); })) {
+            type = QStringLiteral("empty body");
+        } else if (type.isEmpty()) {
+            type = QStringLiteral("no content type");
+        }
+        *why = QStringLiteral("not an OCS reply (HTTP %1, %2)").arg(httpStatus).arg(type);
+        return Envelope::Missing;
+    };
+    switch (glance(text)) {
+    case Glance::Ocs:
+        return Envelope::Whole;
+    case Glance::NotOcs:
+        return missing();
+    case Glance::Unsure:
+        break;
+    }
+    QXmlStreamReader xml(text);
+    const auto broken = [&] {
+        *why = QStringLiteral("broken OCS reply (HTTP %1): line %2, column %3: %4")
+                   .arg(httpStatus)
+                   .arg(xml.lineNumber())
+                   .arg(xml.columnNumber())
+                   .arg(xml.errorString());
+        return Envelope::Broken;
+    };
+    if (!xml.readNextStartElement() || xml.name() != u"ocs") {
+        return missing();
+    }
+    // The readers take "meta" wherever it is; servers send it first.
+    bool meta = false;
+    while (!meta && !xml.atEnd()) {
+        meta = xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"meta";
+    }
+    if (!meta) {
+        return xml.hasError() ? broken() : missing();
+    }
+    while (!xml.atEnd()) {
+        xml.readNext();
+    }
+    return xml.hasError() ? broken() : Envelope::Whole;
 }
 
 // Only code 100 is plain success; servers also send 101..199 with "ok" for success variants.
@@ -190,14 +313,15 @@ void BaseJob::dataFinished()
             url = target;
             qCDebug(CALVIX_LOG) << "resolving absolute URL redirection to" << loggableUrl(url);
         }
-        const bool followable = url.isValid() && reply->operation() == QNetworkAccessManager::GetOperation;
-        if (followable && d->redirects < MaxRedirects) {
+        ownText = refusedRedirect(reply, url);
+        if (ownText.isNull() && d->redirects < MaxRedirects) {
             followRedirect(reply, url);
             return;
         }
         failed = true;
-        ownText = followable ? QStringLiteral("Too many redirects")
-                             : QStringLiteral("Redirect not followed: only GET requests to a valid URL are redirected");
+        if (ownText.isNull()) {
+            ownText = QStringLiteral("Too many redirects");
+        }
     }
 
     if (failed) {
@@ -222,9 +346,23 @@ void BaseJob::dataFinished()
         if (const int nul = body.indexOf('\0'); nul >= 0) {
             body.truncate(nul);
         }
-        parse(QString::fromUtf8(body));
-        const bool success = isOcsSuccess(d->metadata.statusCode(), d->metadata.statusString());
-        d->metadata.setError(success ? Metadata::NoError : Metadata::OcsError);
+        const QString text = QString::fromUtf8(body);
+        QString why;
+        const Envelope envelope = checkEnvelope(text, reply, &why);
+        if (envelope != Envelope::Missing) {
+            parse(text);
+        }
+        bool success = false;
+        if (envelope == Envelope::Whole) {
+            success = isOcsSuccess(d->metadata.statusCode(), d->metadata.statusString());
+            d->metadata.setError(success ? Metadata::NoError : Metadata::OcsError);
+        } else {
+            // The server answered, but not in OCS: a failure of the exchange, not an OCS code.
+            d->metadata.setError(Metadata::NetworkError);
+            d->metadata.setStatusCode(httpStatus);
+            d->metadata.setStatusString(why);
+            d->metadata.setHeaders(reply->rawHeaderPairs());
+        }
         // An OCS failure ("too many requests" among them) must not be answered from the cache.
         if (QNetworkAccessManager *manager = reply->manager(); !success && manager && manager->cache()) {
             manager->cache()->remove(reply->url());
@@ -253,6 +391,7 @@ void BaseJob::followRedirect(QNetworkReply *reply, const QUrl &target)
 void BaseJob::watch(QNetworkReply *reply)
 {
     connect(reply, &QNetworkReply::finished, this, &BaseJob::dataFinished);
+    guardReply(reply, this);
     d->sent.start();
 }
 
@@ -267,6 +406,9 @@ QString BaseJob::failureText(QNetworkReply *reply) const
     // the idle limit cannot have run out before that long since the request was sent (Qt's
     // coarse timer may fire a little early).
     const bool challenged = httpStatus == 401 || httpStatus == 407;
+    if (const QString guarded = guardFailure(reply); !guarded.isNull()) {
+        return guarded;
+    }
     if (timeout > 0 && !d->aborted && !challenged
         && (error == QNetworkReply::TimeoutError
             || (error == QNetworkReply::OperationCanceledError && d->sent.elapsed() >= timeout * 9 / 10))) {

@@ -5,6 +5,7 @@
 #include "platforminterfaces_p.h"
 #include "provider_p.h"
 #include "qtplatformdependent_p.h"
+#include "replyguard_p.h"
 #include "requestpolicy_p.h"
 
 #include <QAuthenticator>
@@ -30,6 +31,29 @@ bool reachesAnElement(const QByteArray &xmlData)
         }
     }
     return false;
+}
+
+// A file that gives no provider and breaks off, or is some other document, is no provider file: an
+// error page served with 200, say. Null when the file is one (a file whose providers were read
+// before a later error counts: what was read stands).
+QString notAProviderFile(const QXmlStreamReader &xml, QStringView root, int providers)
+{
+    if (providers > 0) {
+        return QString();
+    }
+    if (xml.hasError()) {
+        return QStringLiteral("not XML: line %1: %2").arg(xml.lineNumber()).arg(xml.errorString());
+    }
+    if (root != u"providers") {
+        return QStringLiteral("not a provider file: its root element is <%1>").arg(root);
+    }
+    return QString();
+}
+
+// "ProviderManager: cannot load the provider file URL: why", for what failedToLoad's code cannot say.
+void warnUnloadable(const QUrl &file, const QString &why)
+{
+    qWarning("ProviderManager: cannot load the provider file %s: %s", qPrintable(loggableUrl(file)), qPrintable(why));
 }
 
 // Calls append their paths to the base URL as text, so it must end in a slash:
@@ -165,6 +189,7 @@ void ProviderManager::addProviderFile(const QUrl &url)
     QNetworkReply *reply = d->platform->get(request);
     qCDebug(CALVIX_LOG) << "executing" << operationName(reply->operation()) << "for" << loggableUrl(reply->url());
     connect(reply, &QNetworkReply::finished, this, [this, key] { fileFinished(key); });
+    guardReply(reply, this);
     d->downloads.insert(key, reply);
 }
 
@@ -175,7 +200,10 @@ void ProviderManager::fileFinished(const QString &url)
         Q_EMIT failedToLoad(QUrl(url), QNetworkReply::UnknownNetworkError);
         return;
     }
-    if (reply->error() != QNetworkReply::NoError) {
+    if (const QString guarded = guardFailure(reply); !guarded.isNull()) {
+        warnUnloadable(QUrl(url), guarded);
+        Q_EMIT failedToLoad(QUrl(url), QNetworkReply::UnknownContentError);
+    } else if (reply->error() != QNetworkReply::NoError) {
         Q_EMIT failedToLoad(QUrl(url), reply->error());
     } else {
         readProviderFile(reply->readAll(), QUrl(url));
@@ -205,7 +233,12 @@ void ProviderManager::readProviderFile(const QByteArray &xmlData, const QUrl &fi
 
 void ProviderManager::parseProviderFile(QXmlStreamReader &xml, const QUrl &file)
 {
+    QString root;
+    int read = 0;
     Reading::walkToEnd(xml, [&] {
+        if (root.isNull()) {
+            root = xml.name().toString();
+        }
         if (xml.name() != u"provider") {
             return;
         }
@@ -218,11 +251,18 @@ void ProviderManager::parseProviderFile(QXmlStreamReader &xml, const QUrl &file)
             ProviderPrivate::setPolicy(provider, d->policy);
             d->providers.insert(entry.baseUrl, provider);
             d->providerFiles.insert(file, entry.baseUrl);
+            ++read;
             Q_EMIT providerAdded(d->providers.value(entry.baseUrl));
         }
     });
     if (xml.hasError()) {
         qCDebug(CALVIX_LOG) << "error:" << xml.errorString() << "in" << loggableUrl(file);
+    }
+    // Text handed over by the application is its own business; a file that is none is a failure.
+    if (const QString why = notAProviderFile(xml, root, read); !file.isEmpty() && !why.isNull()) {
+        warnUnloadable(file, why);
+        Q_EMIT failedToLoad(file, QNetworkReply::ProtocolFailure);
+        return;
     }
     if (d->downloads.isEmpty()) {
         Q_EMIT defaultProvidersLoaded();

@@ -160,10 +160,16 @@ private Q_SLOTS:
         QTest::newRow("100 failed") << ocsReply(100, "failed") << int(Metadata::NoError) << 100 << QStringLiteral("failed") << 0;
         QTest::newRow("99") << ocsReply(99) << int(Metadata::OcsError) << 99 << QStringLiteral("ok") << 0;
         QTest::newRow("200") << ocsReply(200) << int(Metadata::OcsError) << 200 << QStringLiteral("ok") << 0;
-        QTest::newRow("empty body") << QByteArray() << int(Metadata::OcsError) << 0 << QString() << 1;
-        QTest::newRow("no meta") << QByteArray("<ocs><data/></ocs>") << int(Metadata::OcsError) << 0 << QString() << 0;
+        // Without the OCS envelope, or cut off, the reply is no answer the server gave in OCS.
+        QTest::newRow("empty body") << QByteArray() << int(Metadata::NetworkError) << 200
+                                    << QStringLiteral("not an OCS reply (HTTP 200, empty body)") << 0;
+        QTest::newRow("no meta") << QByteArray("<ocs><data/></ocs>") << int(Metadata::NetworkError) << 200
+                                 << QStringLiteral("not an OCS reply (HTTP 200, text/xml)") << 0;
+        QTest::newRow("meta without a code") << QByteArray("<ocs><meta><status>failed</status></meta></ocs>")
+                                             << int(Metadata::OcsError) << 0 << QStringLiteral("failed") << 0;
         QTest::newRow("NUL truncates") << QByteArray("<ocs><meta><status>ok</status>\0<statuscode>100</statuscode></meta></ocs>", 70)
-                                       << int(Metadata::OcsError) << 0 << QStringLiteral("ok") << 2;
+                                       << int(Metadata::NetworkError) << 200
+                                       << QStringLiteral("broken OCS reply (HTTP 200): line 1, column 30: Premature end of document.") << 2;
     }
     void ocsStatusClassification()
     {
@@ -294,9 +300,10 @@ private Q_SLOTS:
     {
         TestServer server;
         server.enqueue(Response::redirect(308, "/elsewhere"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^parseList\\(\\):: XML Error: ")));
         Outcome outcome = run(new ListJob<Category>(m_platform, requestFor(server.url())));
-        QCOMPARE(outcome.metadata.error(), Metadata::OcsError);
+        QCOMPARE(outcome.metadata.error(), Metadata::NetworkError);
+        QCOMPARE(outcome.metadata.statusCode(), 308);
+        QCOMPARE(outcome.metadata.statusString(), QStringLiteral("not an OCS reply (HTTP 308, empty body)"));
         QCOMPARE(server.requestCount(), 1);
     }
 

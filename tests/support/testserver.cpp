@@ -253,6 +253,7 @@ private:
     void completeRequest();
     void send(const Response &response);
     void writeNextSegment();
+    void writeEndlessBody();
     void finish(End end);
     void closeGracefully();
     void resetWhenFlushed();
@@ -278,6 +279,8 @@ private:
     qsizetype m_nextSegment = 0;
     int m_segmentDelay = 0;
     End m_end = End::Finish;
+    QByteArray m_endless;          // what an endless body repeats, framed as it goes out
+    qint64 m_endlessLeft = 0;      // bytes it may still send before the connection is reset
 };
 
 TestServer::Connection::Connection(TestServer::Private *server, QTcpSocket *socket, int number)
@@ -549,7 +552,8 @@ void TestServer::Connection::send(const Response &response)
     if (response.chunked) {
         if (!hasEncoding)
             head.append("Transfer-Encoding: chunked\r\n");
-    } else if (!hasLength && status != 204 && status != 304 && !(status >= 100 && status < 200)) {
+    } else if (!hasLength && status != 204 && status != 304 && !(status >= 100 && status < 200)
+               && response.fault != Fault::EndlessBody) {
         // HEAD gets the length the body would have had
         head.append("Content-Length: ").append(QByteArray::number(response.body.size())).append("\r\n");
     }
@@ -566,6 +570,16 @@ void TestServer::Connection::send(const Response &response)
         m_socket->write(head.left(qMax<qsizetype>(1, head.size() / 2)));
         resetWhenFlushed();
         return;
+    case Fault::EndlessBody: {
+        const QByteArray copy = response.body.isEmpty() ? QByteArray(4096, ' ') : response.body;
+        m_endless = response.chunked ? QByteArray::number(copy.size(), 16) + "\r\n" + copy + "\r\n" : copy;
+        m_socket->write(head);
+        m_endlessLeft = qint64(256) * 1024 * 1024;
+        // Refill as the socket drains, so that the server's own buffer stays small.
+        connect(m_socket, &QTcpSocket::bytesWritten, this, [this] { writeEndlessBody(); });
+        writeEndlessBody();
+        return;
+    }
     default:
         break;
     }
@@ -576,7 +590,9 @@ void TestServer::Connection::send(const Response &response)
     if (midBody)
         body.truncate(body.size() / 2);
 
-    const int pieces = response.bodyChunkDelayMs > 0 ? int(std::clamp<qsizetype>(body.size(), 1, 4)) : 1;
+    const int pieces = response.bodyChunkDelayMs > 0
+            ? int(std::clamp<qsizetype>(body.size(), 1, qMax(1, response.bodyPieces)))
+            : 1;
     m_segments.clear();
     qsizetype offset = 0;
     for (int i = 0; i < pieces; ++i) {
@@ -616,6 +632,21 @@ void TestServer::Connection::writeNextSegment()
     }
     m_segments.clear();
     finish(m_end);
+}
+
+void TestServer::Connection::writeEndlessBody()
+{
+    constexpr qint64 Pending = 256 * 1024;
+    if (m_dead || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (m_endlessLeft <= 0) {
+        resetWhenFlushed();
+        return;
+    }
+    while (m_socket->bytesToWrite() < Pending && m_endlessLeft > 0) {
+        m_socket->write(m_endless);
+        m_endlessLeft -= m_endless.size();
+    }
 }
 
 void TestServer::Connection::finish(End end)

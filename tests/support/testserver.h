@@ -48,6 +48,9 @@ struct Response
         CloseMidBody,       // send full-length framing but only the first half of the body, then close
         ResetMidBody,       // as CloseMidBody, but reset instead of closing
         ShortBody,          // as CloseMidBody, but then fall silent and keep the connection open
+        EndlessBody,        // no Content-Length; the body over and over until the client leaves (or,
+                            // so that a client without a limit fails instead of filling the memory,
+                            // until 256 MiB have gone out, then reset)
     };                      // with chunked, the mid-body faults never send the last chunk
 
     int status = 200;           // HTTP status code
@@ -57,7 +60,8 @@ struct Response
     int delayMs = 0;            // wait this long before answering
     Fault fault = Fault::None;  // deliberate misbehaviour, see Fault
     bool chunked = false;       // send the body with chunked transfer encoding
-    int bodyChunkDelayMs = 0;   // if > 0: send the body in up to four pieces, this far apart
+    int bodyChunkDelayMs = 0;   // if > 0: send the body in up to bodyPieces pieces, this far apart
+    int bodyPieces = 4;         // with bodyChunkDelayMs; the body's size or more sends one byte a piece
 
     Response &withHeader(const QByteArray &name, const QByteArray &value);  // appends a header
 

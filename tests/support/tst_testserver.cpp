@@ -83,6 +83,8 @@ private Q_SLOTS:
     void rawConnection();
     void clientLeavesEarly_data();
     void clientLeavesEarly();
+    void endlessBody_data();
+    void endlessBody();
 };
 
 void tst_TestServer::postIsRecorded()
@@ -497,6 +499,45 @@ void tst_TestServer::clientLeavesEarly()
     QVERIFY(reply->isFinished());
     QCOMPARE(reply->readAll(), QByteArray("late"));
     QCOMPARE(server.requestCount(), recorded + 1);
+}
+
+void tst_TestServer::endlessBody_data()
+{
+    QTest::addColumn<bool>("chunked");
+    QTest::newRow("without a length") << false;
+    QTest::newRow("chunked") << true;
+}
+
+// The body repeats until the client gives up; the server survives that and serves the next.
+void tst_TestServer::endlessBody()
+{
+    QFETCH(bool, chunked);
+
+    TestServer server;
+    Response endless = Response::withFault(Response::Fault::EndlessBody, QByteArray("<item/>").repeated(512));
+    endless.chunked = chunked;
+    server.route("/endless", endless);
+    server.route("/next", Response::ok("next"));
+    QNetworkAccessManager nam;
+    QNetworkReply *reply = nam.get(QNetworkRequest(server.url(QStringLiteral("/endless"))));
+    QByteArray received;
+    connect(reply, &QNetworkReply::readyRead, this, [&] {
+        received += reply->readAll();
+        if (received.size() >= (1 << 20))
+            reply->abort();
+    });
+    QVERIFY(waitFinished(reply));
+    QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+    QVERIFY(!reply->hasRawHeader("Content-Length"));
+    QCOMPARE(reply->hasRawHeader("Transfer-Encoding"), chunked);
+    QVERIFY(received.size() >= (1 << 20));
+    QCOMPARE(received.left(14), QByteArray("<item/><item/>"));
+    QCOMPARE(received.count("<item/>") * 7, received.size() - received.size() % 7);
+    delete reply;
+
+    QNetworkReply *next = get(nam, server.url(QStringLiteral("/next")));
+    QCOMPARE(next->readAll(), QByteArray("next"));
+    delete next;
 }
 
 QTEST_GUILESS_MAIN(tst_TestServer)
