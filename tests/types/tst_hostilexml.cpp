@@ -332,6 +332,9 @@ private Q_SLOTS:
         file.close();
         bytes.clear();
 
+        if (QByteArrayView(QTest::currentDataTag()) == "an OCS reply") {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not a provider file")));
+        }
         ProviderManager manager(ProviderManager::DisablePlugins);
         QList<Provider> added;
         connect(&manager, &ProviderManager::providerAdded, this,
