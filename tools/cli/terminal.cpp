@@ -17,34 +17,37 @@ namespace
 
 int signalPipe[2] = {-1, -1};
 std::function<void()> interruptHandler;
+int lastSignal = SIGINT;
 
 // Set while echo is off, so that a signal during the prompt gives the terminal back.
 volatile sig_atomic_t promptActive = 0;
 termios savedTermios;
 
-void onSignal(int)
+void onSignal(int signal)
 {
     if (promptActive) {
         tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
         const char newline = '\n';
         (void)!write(STDERR_FILENO, &newline, 1);
-        _exit(130);
+        _exit(128 + signal);
     }
-    const char byte = 1;
+    const char byte = char(signal);
     (void)!write(signalPipe[1], &byte, 1);
 }
 
 void interrupted()
 {
     char buffer[16];
-    while (read(signalPipe[0], buffer, sizeof buffer) > 0) { }
+    ssize_t count;
+    while ((count = read(signalPipe[0], buffer, sizeof buffer)) > 0)
+        lastSignal = buffer[count - 1];
     if (interruptHandler) {
         interruptHandler();
         return;
     }
-    std::fputs("calvix: interrupted\n", stderr);
+    std::fputs(lastSignal == SIGTERM ? "calvix: terminated\n" : "calvix: interrupted\n", stderr);
     std::fflush(stdout);
-    _exit(130);
+    _exit(interruptExitCode());
 }
 
 } // namespace
@@ -101,6 +104,11 @@ void installInterruptHandling(QObject *context)
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+}
+
+int interruptExitCode()
+{
+    return 128 + lastSignal;
 }
 
 void setInterruptHandler(std::function<void()> handler)

@@ -15,9 +15,11 @@ bool isTerminal(int fd);
 // Reads one line from the terminal on standard input without echo; false when there is none.
 bool promptPassword(const QString &prompt, QString *password);
 
-// SIGINT and SIGTERM end the program with exit code 130. While a handler is set, a signal
-// calls it from the event loop instead, so that it can clean up and end the program itself.
+// SIGINT and SIGTERM end the program with exit code 128 + the signal number. While a handler is
+// set, a signal calls it from the event loop instead, so that it can clean up and end the program.
 void installInterruptHandling(QObject *context);
 void setInterruptHandler(std::function<void()> handler);
+// 128 + the last signal received (130 before any): what a handler's caller exits with.
+int interruptExitCode();
 
 } // namespace Calvix::Cli
