@@ -281,6 +281,8 @@ QString Session::loadFailure(const QUrl &file, QNetworkReply::NetworkError error
         return tls;
     if (reply.httpStatus >= 400)
         return u"HTTP %1"_s.arg(reply.httpStatus);
+    if (m_settings.offline && error == QNetworkReply::ContentNotFoundError)
+        return u"not in the cache; run without --offline first"_s;
     // A timed-out transfer is cancelled, like an aborted one.
     if (m_settings.timeout.count() > 0
         && (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError))
