@@ -112,6 +112,7 @@ private Q_SLOTS:
     void usageAndFileErrors_data();
     void usageAndFileErrors();
     void writeErrorOnStandardOutput();
+    void verboseSaysWhatHappened();
     void tls_data();
     void tls();
     void secondRunIsAnsweredFromTheCache();
@@ -330,6 +331,20 @@ void TestCliSession::writeErrorOnStandardOutput()
     QCOMPARE(process.exitCode(), 3);
     const QString err = QString::fromUtf8(process.readAllStandardError());
     QVERIFY2(err.contains(u"cannot write to standard output: No space left on device"), qPrintable(err));
+}
+
+void TestCliSession::verboseSaysWhatHappened()
+{
+    DemoServer demo({u"--user"_s, u"dana"_s, u"--password"_s, u"right-pw"_s});
+    QVERIFY(demo.isRunning());
+    m_environment.insert(u"CALVIX_PASSWORD"_s, u"wrong-pw"_s);
+    const auto restore = qScopeGuard([&] { m_environment.remove(u"CALVIX_PASSWORD"_s); });
+    const Result result = run({u"--verbose"_s, u"--provider-file"_s, demo.providerFile(), u"--user"_s, u"dana"_s, u"me"_s});
+    QCOMPARE(result.exitCode, 3);
+    QVERIFY2(result.err.contains(u"person/self: HTTP 401"), qPrintable(result.err));
+    QVERIFY2(result.err.contains(u"The server refused the login for dana"), qPrintable(result.err));
+    QVERIFY2(!result.err.contains(u"No authentication credentials provided"), qPrintable(result.err));
+    QVERIFY(!result.err.contains(u"wrong-pw"));
 }
 
 void TestCliSession::tls_data()

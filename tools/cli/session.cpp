@@ -84,7 +84,8 @@ private:
                 line += u": HTTP %1"_s.arg(seen.httpStatus);
             if (seen.fromCache)
                 line += u" (from the cache)"_s;
-            if (seen.error != QNetworkReply::NoError)
+            // The job's own words follow; Qt's text is for failures without an answer.
+            if (seen.error != QNetworkReply::NoError && seen.httpStatus == 0)
                 line += u": "_s + seen.errorString;
             err() << line << Qt::endl;
         }
@@ -258,6 +259,8 @@ Metadata Session::run(BaseJob *job, const std::function<void()> &collect)
         if (collect)
             collect();
         result = done->metadata();
+        if (m_settings.verbose && result.error() != Metadata::NoError)
+            err() << "calvix: [job] failed: " << result.statusString() << Qt::endl;
         loop.quit();
     });
     m_credentialsMissing = false;
