@@ -33,19 +33,7 @@ public:
         if (!m_enabled || (m_lastDraw >= 0 && m_clock.elapsed() - m_lastDraw < 100 && received != total))
             return;
         m_lastDraw = m_clock.elapsed();
-        const double seconds = std::max<qint64>(m_clock.elapsed(), 1) / 1000.0;
-        const QString rate = formatSize(qint64(double(received) / seconds)) + u"/s"_s;
-        QString line;
-        if (total > 0) {
-            constexpr int width = 30;
-            const int filled = int(received * width / total);
-            line = u"[%1%2] %3%  %4 of %5  %6"_s.arg(QString(filled, u'#'), QString(width - filled, u'-'))
-                       .arg(received * 100 / total, 3)
-                       .arg(formatSize(received), formatSize(total), rate);
-        } else {
-            line = u"%1  %2"_s.arg(formatSize(received), rate);
-        }
-        err() << '\r' << line << "\x1b[K" << Qt::flush;
+        err() << '\r' << progressLine(received, total, m_clock.elapsed()) << "\x1b[K" << Qt::flush;
     }
 
     void clear()

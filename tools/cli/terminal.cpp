@@ -1,5 +1,7 @@
 #include "terminal.h"
 
+#include "output.h"
+
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -51,6 +53,34 @@ void interrupted()
 }
 
 } // namespace
+
+QString formatDuration(qint64 seconds)
+{
+    const qint64 hours = seconds / 3600;
+    const QString minutesAndSeconds
+        = QStringLiteral("%1:%2").arg(seconds / 60 % 60, hours > 0 ? 2 : 1, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return hours > 0 ? QString::number(hours) + u':' + minutesAndSeconds : minutesAndSeconds;
+}
+
+QString progressLine(qint64 received, qint64 total, qint64 elapsedMs)
+{
+    const double seconds = double(std::max<qint64>(elapsedMs, 1)) / 1000.0;
+    const double rate = double(received) / seconds;
+    const QString shownRate = formatSize(qint64(rate)) + QStringLiteral("/s");
+    if (total <= 0)
+        return QStringLiteral("%1  %2").arg(formatSize(received), shownRate);
+    constexpr int width = 30;
+    const qint64 done = std::min(received, total);
+    const int filled = int(done * width / total);
+    QString line = QStringLiteral("[%1%2] %3%  %4 of %5  %6")
+                       .arg(QString(filled, u'#'), QString(width - filled, u'-'))
+                       .arg(done * 100 / total, 3)
+                       .arg(formatSize(received), formatSize(total), shownRate);
+    // Nothing to estimate from before the first byte, nor once everything is in.
+    if (received > 0 && received < total)
+        line += QStringLiteral("  ETA ") + formatDuration(qint64(double(total - received) / rate + 0.5));
+    return line;
+}
 
 bool isTerminal(int fd)
 {

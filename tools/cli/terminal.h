@@ -1,4 +1,5 @@
-// Terminal and process matters: the password prompt and the handling of SIGINT and SIGTERM.
+// Terminal and process matters: the progress line, the password prompt and the handling of
+// SIGINT and SIGTERM.
 #pragma once
 
 #include <QString>
@@ -11,6 +12,12 @@ namespace Calvix::Cli
 {
 
 bool isTerminal(int fd);
+
+// One line of a transfer's progress: a bar, the share done, the sizes, the rate and, when the
+// size is known, the time left ("ETA 1:05"); a count and the rate when it is not.
+QString progressLine(qint64 received, qint64 total, qint64 elapsedMs);
+// Seconds as "0:07", "12:30" or "1:02:03".
+QString formatDuration(qint64 seconds);
 
 // Reads one line from the terminal on standard input without echo; false when there is none.
 bool promptPassword(const QString &prompt, QString *password);
