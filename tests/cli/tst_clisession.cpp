@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <memory>
 #ifdef Q_OS_LINUX
 #include <sys/prctl.h>
 #endif
@@ -102,6 +103,7 @@ class TestCliSession : public QObject
 private Q_SLOTS:
     void initTestCase();
     void init();
+    void cleanupTestCase();
 
     void timeouts_data();
     void timeouts();
@@ -122,6 +124,8 @@ private Q_SLOTS:
     void configuredProviderFile_data();
     void configuredProviderFile();
     void helpShowsExitCodesAndWhereItLooked();
+    void dailyUse_data();
+    void dailyUse();
     void completionsNameEveryCommand_data();
     void completionsNameEveryCommand();
 
@@ -132,6 +136,8 @@ private:
     QTemporaryDir m_home; // cache and configuration folders of the runs
     QProcessEnvironment m_environment;
     QStringList m_commands; // as 'calvix --help' lists them
+    std::unique_ptr<DemoServer> m_demo; // shared by the rows that do not count requests
+    std::unique_ptr<TestCertificates> m_certificates;
 };
 
 Result TestCliSession::run(const QStringList &arguments, const QByteArray &input) const
@@ -189,6 +195,12 @@ void TestCliSession::initTestCase()
     for (auto it = name.globalMatch(commands); it.hasNext();)
         m_commands.append(it.next().captured(1));
     QVERIFY2(m_commands.size() > 5, qPrintable(help.out));
+}
+
+void TestCliSession::cleanupTestCase()
+{
+    m_demo.reset();
+    m_certificates.reset();
 }
 
 // Every case starts with an empty cache and no configuration.
@@ -367,7 +379,9 @@ void TestCliSession::tls()
     QFETCH(bool, trustAuthority);
     QFETCH(QString, message);
 
-    static const TestCertificates certificates;
+    if (!m_certificates)
+        m_certificates = std::make_unique<TestCertificates>();
+    const TestCertificates &certificates = *m_certificates;
     if (!certificates.isValid())
         QSKIP(qPrintable(certificates.errorString()));
     TestServer server(certificates.serverConfiguration(certificate));
@@ -508,6 +522,44 @@ void TestCliSession::helpShowsExitCodesAndWhereItLooked()
              u"143  terminated"_s}) {
         QVERIFY2(help.out.contains(part), qPrintable(u"'%1' not in:\n%2"_s.arg(part, help.out)));
     }
+}
+
+void TestCliSession::dailyUse_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input"); // on standard input
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("err"); // in standard error
+    QTest::addColumn<QString>("out"); // in standard output
+
+    const QStringList login {u"--user"_s, u"dana"_s, u"--password-file"_s, u"-"_s, u"me"_s};
+    QTest::newRow("page past the last") << QStringList {u"search"_s, u"--page"_s, u"7"_s} << QByteArray() << 2
+                                        << u"page 7 is past the last page (3)"_s << QString();
+    QTest::newRow("last page") << QStringList {u"search"_s, u"--page"_s, u"3"_s} << QByteArray() << 0 << QString()
+                               << u"page 3 of 3, 30 items"_s;
+    QTest::newRow("page size above the cap")
+        << QStringList {u"search"_s, u"--pagesize"_s, u"150"_s} << QByteArray() << 0
+        << u"warning: servers send at most 100 items per page"_s << u"30 items"_s;
+    QTest::newRow("password from standard input") << login << QByteArray("right-pw\n") << 0 << QString() << u"dana"_s;
+    QTest::newRow("wrong password from standard input")
+        << login << QByteArray("wrong-pw\n") << 3 << u"authentication failed for dana"_s << QString();
+}
+
+void TestCliSession::dailyUse()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(int, exitCode);
+    QFETCH(QString, err);
+    QFETCH(QString, out);
+
+    if (!m_demo)
+        m_demo = std::make_unique<DemoServer>(QStringList {u"--user"_s, u"dana"_s, u"--password"_s, u"right-pw"_s});
+    QVERIFY(m_demo->isRunning());
+    const Result result = run(QStringList {u"--provider-file"_s, m_demo->providerFile()} + arguments, input);
+    QVERIFY2(result.exitCode == exitCode, qPrintable(result.err));
+    QVERIFY2(result.err.contains(err), qPrintable(result.err));
+    QVERIFY2(result.out.contains(out), qPrintable(result.out));
 }
 
 void TestCliSession::completionsNameEveryCommand_data()

@@ -36,11 +36,16 @@ struct Paging
     // Servers count pages from 0.
     unsigned int wirePage() const { return unsigned(page - 1); }
 
-    // The page as one JSON document, or as `items` in text followed by a line on where it is.
-    void print(bool json, Metadata metadata, const List &items, const std::function<void()> &text) const
+    // The page as one JSON document, or as `items` in text followed by a line on where it is;
+    // returns the exit code. A page past the last is wrong usage, said instead of an empty page.
+    int print(bool json, Metadata metadata, const List &items, const std::function<void()> &text) const
     {
         const int perPage = metadata.itemsPerPage() > 0 ? metadata.itemsPerPage() : pageSize;
         const int pages = pageCount(metadata.totalItems(), perPage);
+        if (page > pages && items.rows.isEmpty()) {
+            printError(u"page %1 is past the last page (%2)"_s.arg(page).arg(pages));
+            return ExitUsage;
+        }
         const Record document {
             {u"page"_s, {}, page},
             {u"pages"_s, {}, pages},
@@ -52,6 +57,7 @@ struct Paging
             text();
             out() << pageSummary(page, pages, metadata.totalItems()) << '\n';
         });
+        return ExitSuccess;
     }
 };
 
@@ -147,11 +153,10 @@ int runSearch(Session &session, const Invocation &invocation)
     if (found.code)
         return found.code;
     const List items = list(found.result, contentColumns);
-    paging.print(invocation.json(), found.metadata, items, [&] {
+    return paging.print(invocation.json(), found.metadata, items, [&] {
         if (!items.rows.isEmpty())
             printList(items);
     });
-    return ExitSuccess;
 }
 
 int runShow(Session &session, const Invocation &invocation)
@@ -210,13 +215,12 @@ int runComments(Session &session, const Invocation &invocation)
         Comment::OnContent, invocation.arguments.at(0), u"0"_s, int(paging.wirePage()), paging.pageSize));
     if (comments.code)
         return comments.code;
-    paging.print(invocation.json(), comments.metadata, list(comments.result, commentColumns), [&] {
+    return paging.print(invocation.json(), comments.metadata, list(comments.result, commentColumns), [&] {
         for (const Comment &comment : comments.result) {
             printComment(comment, 0);
             out() << '\n';
         }
     });
-    return ExitSuccess;
 }
 
 int runComment(Session &session, const Invocation &invocation)
