@@ -69,7 +69,7 @@ const QList<OptionSpec> &globalOptions()
 {
     static const QList<OptionSpec> options {
         {u"provider-file"_s, u"PATH_OR_URL"_s,
-            u"read the servers from this provider file (repeatable); default: the platform's list"_s},
+            u"read the servers from this provider file (repeatable); default: see below"_s},
         {u"provider"_s, u"BASE_URL"_s, u"use this server when several are announced (default: the first)"_s},
         {u"user"_s, u"NAME"_s,
             u"log in as NAME; the password comes from $CALVIX_PASSWORD, --password-file or a prompt"_s},
@@ -80,7 +80,7 @@ const QList<OptionSpec> &globalOptions()
         {u"no-cache"_s, {}, u"neither read nor store cached replies"_s},
         {u"offline"_s, {}, u"answer from the cache only; send nothing"_s},
         {u"json"_s, {}, u"print one JSON document instead of tables"_s},
-        {u"verbose"_s, {}, u"show the library's messages on standard error"_s},
+        {u"verbose"_s, {}, u"show each reply and the library's messages on standard error"_s},
         {u"help"_s, {}, u"show help (also after a command)"_s, u'h'},
         {u"version"_s, {}, u"show the version"_s},
     };

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace Calvix::Cli;
@@ -284,6 +285,9 @@ int readPassword(const Invocation &invocation, const QString &user, QString *pas
 {
     if (invocation.hasGlobal(u"password-file"_s)) {
         const QString path = invocation.global(u"password-file"_s);
+        // Typed at a terminal, it is read without echo.
+        if (path == u"-" && isTerminal(STDIN_FILENO) && promptPassword(u"Password for %1: "_s.arg(user), password))
+            return ExitSuccess;
         QFile file;
         const bool opened = path == u"-" ? file.open(stdin, QIODevice::ReadOnly)
                                          : (file.setFileName(path), file.open(QIODevice::ReadOnly));
