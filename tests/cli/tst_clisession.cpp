@@ -212,23 +212,43 @@ void TestCliSession::init()
 
 void TestCliSession::timeouts_data()
 {
+    QTest::addColumn<QStringList>("command");
     QTest::addColumn<Response::Fault>("fault");
+    QTest::addColumn<QString>("message");
 
-    QTest::newRow("never answers") << Response::Fault::NeverAnswer;
-    QTest::newRow("headers, then silence") << Response::Fault::ShortBody;
+    const QStringList categories {u"categories"_s};
+    const QStringList download {u"download"_s, u"1"_s, u"-o"_s, u"file.bin"_s};
+    QTest::newRow("never answers") << categories << Response::Fault::NeverAnswer
+                                   << u"content/categories timed out after 1 s"_s;
+    QTest::newRow("headers, then silence") << categories << Response::Fault::ShortBody
+                                           << u"content/categories timed out after 1 s"_s;
+    QTest::newRow("download falls silent") << download << Response::Fault::ShortBody
+                                           << u"download of SERVER/files/file.bin timed out after 1 s"_s;
 }
 
 void TestCliSession::timeouts()
 {
+    QFETCH(QStringList, command);
     QFETCH(Response::Fault, fault);
+    QFETCH(QString, message);
 
     TestServer server;
     announce(server);
-    server.setHandler([&](const CalvixTest::Request &) { return Response::withFault(fault); });
-    const Result result = run({u"--timeout"_s, u"1"_s, u"--provider-file"_s, server.url(u"/providers.xml"_s).toString(),
-        u"categories"_s});
+    const QByteArray link = server.url(u"/files/file.bin"_s).toString().toUtf8();
+    server.setHandler([&](const CalvixTest::Request &request) {
+        if (request.path.startsWith("/ocs/content/download/")) {
+            return Response::ocs(100, "ok",
+                "<content details=\"download\"><downloadway>0</downloadway><downloadlink>" + link
+                    + "</downloadlink></content>");
+        }
+        return Response::withFault(fault, QByteArray(64 * 1024, 'x'));
+    });
+    const Result result = run(
+        QStringList {u"--timeout"_s, u"1"_s, u"--provider-file"_s, server.url(u"/providers.xml"_s).toString()} + command);
     QCOMPARE(result.exitCode, 3);
-    QVERIFY2(result.err.contains(u"content/categories timed out after 1 s"), qPrintable(result.err));
+    message.replace(u"SERVER"_s, server.url(u""_s).toString().chopped(1));
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    QVERIFY(!QFile::exists(m_home.filePath(u"file.bin"_s)));
 }
 
 void TestCliSession::replyErrors_data()

@@ -2,6 +2,7 @@
 
 #include "commands.h"
 #include "output.h"
+#include "settings.h"
 #include "terminal.h"
 
 #include <QElapsedTimer>
@@ -59,6 +60,7 @@ int downloadFile(const QUrl &url, const QString &target, bool showProgress, qint
     }
 
     QNetworkAccessManager network;
+    network.setTransferTimeout(int(std::chrono::milliseconds(transferTimeout()).count()));
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("calvix/" CALVIX_CLI_VERSION));
@@ -105,7 +107,11 @@ int downloadFile(const QUrl &url, const QString &target, bool showProgress, qint
     if (reply->error() != QNetworkReply::NoError) {
         file.cancelWriting();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status > 0)
+        // Only the transfer timeout cancels a reply that was not interrupted.
+        if (reply->error() == QNetworkReply::OperationCanceledError)
+            printError(u"download of %1 timed out after %2 s without data"_s.arg(
+                url.toDisplayString(QUrl::RemoveUserInfo), QString::number(transferTimeout().count())));
+        else if (status > 0)
             printError(u"download failed with HTTP status %1: %2"_s.arg(status).arg(reply->errorString()));
         else
             printError(u"download failed: %1"_s.arg(reply->errorString()));

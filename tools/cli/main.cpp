@@ -386,9 +386,10 @@ int main(int argc, char *argv[])
     if (verboseMessages)
         QLoggingCategory::setFilterRules(u"orvo.calvix.debug=true"_s);
 
-    SessionSettings settings;
     if (invocation.hasGlobal(u"timeout"_s))
-        settings.timeout = std::chrono::seconds(invocation.global(u"timeout"_s).toInt());
+        setTransferTimeout(std::chrono::seconds(invocation.global(u"timeout"_s).toInt()));
+    SessionSettings settings;
+    settings.timeout = transferTimeout();
     if (!invocation.hasGlobal(u"no-cache"_s))
         settings.cacheFolder = cacheFolder();
     settings.offline = invocation.hasGlobal(u"offline"_s);

@@ -13,6 +13,21 @@ using namespace Qt::StringLiterals;
 namespace Calvix::Cli
 {
 
+namespace
+{
+std::chrono::seconds timeout {30};
+} // namespace
+
+std::chrono::seconds transferTimeout()
+{
+    return timeout;
+}
+
+void setTransferTimeout(std::chrono::seconds value)
+{
+    timeout = value;
+}
+
 QString cacheFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <chrono>
+
 namespace Calvix::Cli
 {
 
@@ -17,6 +19,10 @@ QString configFile();
 // configuration file. Empty when neither names one; *source says where it came from, *error
 // why the configuration file could not be read.
 QString defaultProviderFile(QString *source, QString *error);
+
+// The --timeout of this run, for transfers outside the session (file downloads); 0: none.
+std::chrono::seconds transferTimeout();
+void setTransferTimeout(std::chrono::seconds timeout);
 
 // "calvix cache clear": removes what the cache folder holds.
 int runCacheClear(const Invocation &invocation);
