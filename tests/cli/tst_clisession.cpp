@@ -386,7 +386,8 @@ void TestCliSession::tls_data()
     QTest::addColumn<QString>("message"); // empty: success
 
     QTest::newRow("trusted with --cacert") << TestCertificates::Server::Trusted << true << QString();
-    QTest::newRow("authority unknown") << TestCertificates::Server::Trusted << false << u"TLS error with 127.0.0.1: "_s;
+    QTest::newRow("authority unknown") << TestCertificates::Server::Trusted << false
+                                       << u"(--cacert FILE trusts another certificate authority)"_s;
     QTest::newRow("wrong host") << TestCertificates::Server::WrongHost << true
                                 << u"TLS error with 127.0.0.1: The host name did not match"_s;
     QTest::newRow("untrusted authority") << TestCertificates::Server::Untrusted << true

@@ -33,6 +33,7 @@ public:
         QNetworkReply::NetworkError error = QNetworkReply::NoError;
         QString errorString;
         QStringList tlsErrors;
+        bool unknownAuthority = false; // among the TLS errors: --cacert could help
         bool fromCache = false;
     };
 
@@ -55,10 +56,12 @@ protected:
                 connect(manager, &QNetworkAccessManager::finished, this, &ReplyWatcher::finished);
                 connect(manager, &QNetworkAccessManager::sslErrors, this,
                     [this](QNetworkReply *reply, const QList<QSslError> &errors) {
-                        QStringList texts;
-                        for (const QSslError &error : errors)
-                            texts.append(error.errorString());
-                        m_tlsErrors.insert(reply, texts);
+                        TlsErrors seen;
+                        for (const QSslError &error : errors) {
+                            seen.texts.append(error.errorString());
+                            seen.unknownAuthority = seen.unknownAuthority || isUnknownAuthority(error.error());
+                        }
+                        m_tlsErrors.insert(reply, seen);
                     });
             }
         }
@@ -74,7 +77,9 @@ private:
         seen.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString().section(u';', 0, 0).trimmed();
         seen.error = reply->error();
         seen.errorString = reply->errorString();
-        seen.tlsErrors = m_tlsErrors.take(reply);
+        const TlsErrors tls = m_tlsErrors.take(reply);
+        seen.tlsErrors = tls.texts;
+        seen.unknownAuthority = tls.unknownAuthority;
         seen.fromCache = reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool();
         if (m_verbose) {
             QString line = u"calvix: [reply] %1 %2"_s.arg(
@@ -93,9 +98,29 @@ private:
         m_last = seen;
     }
 
+    struct TlsErrors
+    {
+        QStringList texts;
+        bool unknownAuthority = false;
+    };
+    static bool isUnknownAuthority(QSslError::SslError error)
+    {
+        switch (error) {
+        case QSslError::UnableToGetIssuerCertificate:
+        case QSslError::UnableToGetLocalIssuerCertificate:
+        case QSslError::UnableToVerifyFirstCertificate:
+        case QSslError::SelfSignedCertificate:
+        case QSslError::SelfSignedCertificateInChain:
+        case QSslError::CertificateUntrusted:
+            return true;
+        default:
+            return false;
+        }
+    }
+
     bool m_verbose;
     QList<QPointer<QNetworkAccessManager>> m_managers;
-    QHash<QNetworkReply *, QStringList> m_tlsErrors;
+    QHash<QNetworkReply *, TlsErrors> m_tlsErrors;
     QHash<QUrl, Reply> m_byUrl;
     Reply m_last;
 };
@@ -125,8 +150,11 @@ QString tlsFailure(const ReplyWatcher::Reply &reply)
 {
     if (reply.error != QNetworkReply::SslHandshakeFailedError)
         return {};
-    const QString why = reply.tlsErrors.isEmpty() ? reply.errorString : reply.tlsErrors.join(u"; "_s);
-    return u"TLS error with %1: %2 (--cacert FILE trusts another certificate authority)"_s.arg(reply.url.host(), why);
+    QString text = u"TLS error with %1: %2"_s.arg(
+        reply.url.host(), reply.tlsErrors.isEmpty() ? reply.errorString : reply.tlsErrors.join(u"; "_s));
+    if (reply.unknownAuthority)
+        text += u" (--cacert FILE trusts another certificate authority)"_s;
+    return text;
 }
 
 // A local provider file that is not XML; empty when it is.
