@@ -224,6 +224,9 @@ void TestCliSession::timeouts_data()
                                            << u"content/categories timed out after 1 s"_s;
     QTest::newRow("download falls silent") << download << Response::Fault::ShortBody
                                            << u"download of SERVER/files/file.bin timed out after 1 s"_s;
+    QTest::newRow("provider file never comes")
+        << categories << Response::Fault::NeverAnswer
+        << u"cannot load the provider file SERVER/silent.xml: timed out after 1 s"_s;
 }
 
 void TestCliSession::timeouts()
@@ -243,8 +246,8 @@ void TestCliSession::timeouts()
         }
         return Response::withFault(fault, QByteArray(64 * 1024, 'x'));
     });
-    const Result result = run(
-        QStringList {u"--timeout"_s, u"1"_s, u"--provider-file"_s, server.url(u"/providers.xml"_s).toString()} + command);
+    const QString providerFile = server.url(message.contains(u"silent.xml") ? u"/silent.xml"_s : u"/providers.xml"_s).toString();
+    const Result result = run(QStringList {u"--timeout"_s, u"1"_s, u"--provider-file"_s, providerFile} + command);
     QCOMPARE(result.exitCode, 3);
     message.replace(u"SERVER"_s, server.url(u""_s).toString().chopped(1));
     QVERIFY2(result.err.contains(message), qPrintable(result.err));
