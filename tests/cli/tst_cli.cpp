@@ -234,6 +234,10 @@ void TestCli::prepare(QProcess &process, const QString &secret, const QString &w
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(u"CALVIX_PASSWORD"_s);
+    environment.remove(u"CALVIX_PROVIDER_FILE"_s);
+    // The reply cache and the configuration stay in the test's folder.
+    environment.insert(u"XDG_CACHE_HOME"_s, m_dir.filePath(u"cache"_s));
+    environment.insert(u"XDG_CONFIG_HOME"_s, m_dir.filePath(u"config"_s));
     if (!secret.isEmpty())
         environment.insert(u"CALVIX_PASSWORD"_s, secret);
     process.setProcessEnvironment(environment);
@@ -582,7 +586,7 @@ void TestCli::authentication_data()
                                          << failed;
     QTest::newRow("password file") << login + QStringList {u"me"_s} << wrongPassword << password + u'\n' << 0
                                    << QString();
-    QTest::newRow("no login") << QStringList {u"me"_s} << password << QString() << 3 << u"this command needs --user"_s;
+    QTest::newRow("no login") << QStringList {u"me"_s} << password << QString() << 2 << u"this command needs --user"_s;
     QTest::newRow("no password") << login + QStringList {u"me"_s} << QString() << QString() << 3
                                  << u"no password for tester"_s;
 }
@@ -995,14 +999,16 @@ void TestCli::failedDownloadLeavesOnlyTheOldFile()
 void TestCli::interruptedDownloadLeavesNoFile_data()
 {
     QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("exitCode");
 
-    QTest::newRow("SIGTERM") << int(SIGTERM);
-    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM) << 143;
+    QTest::newRow("SIGINT") << int(SIGINT) << 130;
 }
 
 void TestCli::interruptedDownloadLeavesNoFile()
 {
     QFETCH(int, signal);
+    QFETCH(int, exitCode);
 
     FileServer server;
     server.mode = FileServer::Stall;
@@ -1042,7 +1048,7 @@ void TestCli::interruptedDownloadLeavesNoFile()
         ::kill(pid_t(process.processId()), SIGINT);
     QTRY_COMPARE_WITH_TIMEOUT(process.state(), QProcess::NotRunning, timeoutMs);
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 130);
+    QCOMPARE(process.exitCode(), exitCode);
     QCOMPARE(dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList());
 }
 

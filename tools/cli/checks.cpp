@@ -36,6 +36,12 @@ QString checkCount(const Command &command, qsizetype count)
 
 QString checkInvocation(const Command &command, const Invocation &invocation)
 {
+    for (const OptionSpec &option : globalOptions()) {
+        if (!option.check || !invocation.hasGlobal(option.name))
+            continue;
+        if (QString error = option.check(option.name, invocation.global(option.name)); !error.isEmpty())
+            return error;
+    }
     if (QString error = checkCount(command, invocation.arguments.size()); !error.isEmpty())
         return error;
     for (qsizetype i = 0; i < command.argumentChecks.size(); ++i) {
@@ -89,6 +95,19 @@ QString checkSortMode(const QString &, const QString &value)
 QString checkOutputFile(const QString &, const QString &value)
 {
     return value.isEmpty() ? u"-o needs a file name"_s : QString();
+}
+
+QString checkSeconds(const QString &option, const QString &value)
+{
+    bool ok = false;
+    const int seconds = value.toInt(&ok);
+    return ok && seconds >= 0 && seconds <= 24 * 3600 ? QString()
+                                                      : u"--%1 must be seconds from 0 to 86400, not '%2'"_s.arg(option, value);
+}
+
+QString checkCacheAction(const QString &, const QString &value)
+{
+    return value == u"clear" ? QString() : u"cache takes 'clear', not '%1'"_s.arg(value);
 }
 
 // Application names and keys go into the request path as they are.

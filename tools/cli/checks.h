@@ -8,8 +8,8 @@
 namespace Calvix::Cli
 {
 
-// The argument count, the arguments, the options and the command's own check, in that order;
-// returns the first error or an empty string.
+// The global options, the argument count, the arguments, the options and the command's own
+// check, in that order; returns the first error or an empty string.
 QString checkInvocation(const Command &command, const Invocation &invocation);
 
 // Value checks for the command table.
@@ -19,6 +19,8 @@ QString checkPositive(const QString &option, const QString &value);
 QString checkRating(const QString &option, const QString &value);
 QString checkSortMode(const QString &option, const QString &value);
 QString checkOutputFile(const QString &option, const QString &value);
+QString checkSeconds(const QString &option, const QString &value);
+QString checkCacheAction(const QString &option, const QString &value);
 
 // Application names and keys of private data.
 QString checkPrivateData(const Invocation &invocation);

@@ -2,6 +2,9 @@
 
 #include "checks.h"
 #include "runners.h"
+#include "settings.h"
+
+#include <QDir>
 
 #include <algorithm>
 
@@ -49,6 +52,13 @@ Command &Command::withoutProvider()
     return *this;
 }
 
+Command &Command::withoutNetwork(int (*run)(const Invocation &))
+{
+    runLocal = run;
+    needsProvider = false;
+    return *this;
+}
+
 Command &Command::explain(QString details)
 {
     this->details = std::move(details);
@@ -59,17 +69,35 @@ const QList<OptionSpec> &globalOptions()
 {
     static const QList<OptionSpec> options {
         {u"provider-file"_s, u"PATH_OR_URL"_s,
-            u"read the servers from this provider file (repeatable); default: the platform's list"_s},
+            u"read the servers from this provider file (repeatable); default: see below"_s},
         {u"provider"_s, u"BASE_URL"_s, u"use this server when several are announced (default: the first)"_s},
         {u"user"_s, u"NAME"_s,
             u"log in as NAME; the password comes from $CALVIX_PASSWORD, --password-file or a prompt"_s},
-        {u"password-file"_s, u"FILE"_s, u"read the password from the first line of FILE"_s},
+        {u"password-file"_s, u"FILE"_s, u"read the password from the first line of FILE ('-': standard input)"_s},
+        {u"timeout"_s, u"SECONDS"_s, u"give up on a server silent for this long (default 30; 0: wait for ever)"_s, {},
+            checkSeconds},
+        {u"cacert"_s, u"FILE"_s, u"trust the certificate authorities in this PEM file as well as the system's"_s},
+        {u"no-cache"_s, {}, u"neither read nor store cached replies"_s},
+        {u"offline"_s, {}, u"answer from the cache only; send nothing"_s},
         {u"json"_s, {}, u"print one JSON document instead of tables"_s},
-        {u"verbose"_s, {}, u"show the library's messages on standard error"_s},
+        {u"verbose"_s, {}, u"show each reply and the library's messages on standard error"_s},
         {u"help"_s, {}, u"show help (also after a command)"_s, u'h'},
         {u"version"_s, {}, u"show the version"_s},
     };
     return options;
+}
+
+const QList<QPair<int, QString>> &exitCodes()
+{
+    static const QList<QPair<int, QString>> table {
+        {ExitSuccess, u"success"_s},
+        {ExitServerError, u"the server answered with an error, or asks to wait (rate limit)"_s},
+        {ExitUsage, u"wrong usage: unknown command or option, bad value, missing --user"_s},
+        {ExitNetwork, u"network, timeout, HTTP, TLS, login or file error; not an OCS reply"_s},
+        {ExitInterrupted, u"interrupted (SIGINT, Ctrl-C)"_s},
+        {ExitTerminated, u"terminated (SIGTERM)"_s},
+    };
+    return table;
 }
 
 // A command is a row here and a runner in runners.cpp; what it prints is in fields.cpp.
@@ -124,6 +152,10 @@ const QList<Command> &commands()
             .takes(3, 3, {checkContentId})
             .needs(Login::Optional),
         Command(u"me"_s, u"show the profile of the logged-in user"_s, {}, runMe).needs(Login::Required),
+        Command(u"cache"_s, u"empty the cache of server replies"_s, u"clear"_s, nullptr)
+            .takes(1, 1, {checkCacheAction})
+            .withoutNetwork(runCacheClear)
+            .explain(u"Replies are cached in %1;\n'calvix --no-cache' neither reads nor fills it."_s.arg(QDir::toNativeSeparators(cacheFolder()))),
         Command(u"privatedata"_s, u"read or store a value the server keeps for the logged-in user"_s,
             u"get APP KEY | set APP KEY VALUE"_s, runPrivateData)
             .takes(3, 4)

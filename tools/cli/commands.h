@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -11,12 +12,14 @@ namespace Calvix::Cli
 
 class Session;
 
+// The one table of exit codes; --help and the README show it.
 enum ExitCode {
     ExitSuccess = 0,
-    ExitServerError = 1, // the server answered with an OCS failure
+    ExitServerError = 1, // the server answered with an OCS failure, or turned the client away for now
     ExitUsage = 2,
-    ExitNetwork = 3, // network, HTTP, authentication or file error
-    ExitInterrupted = 130,
+    ExitNetwork = 3, // network, HTTP, TLS, login or file error
+    ExitInterrupted = 130, // SIGINT; 128 + the signal number
+    ExitTerminated = 143, // SIGTERM
 };
 
 // Checks one value given on the command line; returns the error text or an empty string.
@@ -66,12 +69,14 @@ struct Command
     Command &checkedBy(QString (*check)(const Invocation &));
     Command &needs(Login login);
     Command &withoutProvider();
+    Command &withoutNetwork(int (*run)(const Invocation &)); // runs instead, without a session or provider file
     Command &explain(QString details);
 
     QString name;
     QString summary;
     QString synopsis; // the positional arguments, as shown in the help
     Runner run;
+    int (*runLocal)(const Invocation &) = nullptr; // set by withoutNetwork()
     QString details; // more help text, may be empty
     QList<OptionSpec> options;
     int minArguments = 0;
@@ -82,6 +87,9 @@ struct Command
     // Checks the whole input when single values do not tell; returns the error text or an empty string.
     QString (*check)(const Invocation &) = nullptr;
 };
+
+// Each exit code with what it means, for the help.
+const QList<QPair<int, QString>> &exitCodes();
 
 const QList<Command> &commands();
 const Command *findCommand(const QString &name);

@@ -2,6 +2,7 @@
 
 #include "commands.h"
 #include "output.h"
+#include "settings.h"
 #include "terminal.h"
 
 #include "checks.h"
@@ -43,19 +44,7 @@ public:
         if (!m_enabled || (m_lastDraw >= 0 && m_clock.elapsed() - m_lastDraw < 100 && received != total))
             return;
         m_lastDraw = m_clock.elapsed();
-        const double seconds = std::max<qint64>(m_clock.elapsed(), 1) / 1000.0;
-        const QString rate = formatSize(qint64(double(received) / seconds)) + u"/s"_s;
-        QString line;
-        if (total > 0) {
-            constexpr int width = 30;
-            const int filled = int(received * width / total);
-            line = u"[%1%2] %3%  %4 of %5  %6"_s.arg(QString(filled, u'#'), QString(width - filled, u'-'))
-                       .arg(received * 100 / total, 3)
-                       .arg(formatSize(received), formatSize(total), rate);
-        } else {
-            line = u"%1  %2"_s.arg(formatSize(received), rate);
-        }
-        err() << '\r' << line << "\x1b[K" << Qt::flush;
+        err() << '\r' << progressLine(received, total, m_clock.elapsed()) << "\x1b[K" << Qt::flush;
     }
 
     void clear()
@@ -197,6 +186,7 @@ int downloadFile(const DownloadRequest &request, Downloaded *result)
     const QString expected = expectedMd5(request.md5Sum);
 
     QNetworkAccessManager network;
+    network.setTransferTimeout(int(std::chrono::milliseconds(transferTimeout()).count()));
     QNetworkRequest get(request.url);
     // Every hop is checked, so that no redirect leads off the web or from https to http.
     get.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
@@ -309,6 +299,11 @@ int downloadFile(const DownloadRequest &request, Downloaded *result)
             return stop(refusedRedirect(next), ExitNetwork);
         if (status() >= 200 && status() <= 299 && reply->error() == QNetworkReply::RemoteHostClosedError)
             return stop(cutOff(), ExitNetwork);
+        // Only the transfer timeout cancels a reply that was not interrupted.
+        if (reply->error() == QNetworkReply::OperationCanceledError)
+            return stop(u"download of %1 timed out after %2 s without data"_s.arg(
+                            request.url.toDisplayString(QUrl::RemoveUserInfo), QString::number(transferTimeout().count())),
+                ExitNetwork);
         if (status() > 0)
             return stop(u"download failed with HTTP status %1: %2"_s.arg(status()).arg(reply->errorString()),
                 ExitNetwork);

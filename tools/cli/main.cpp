@@ -4,14 +4,21 @@
 #include "commands.h"
 #include "output.h"
 #include "session.h"
+#include "settings.h"
 #include "terminal.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSslConfiguration>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace Calvix::Cli;
@@ -24,7 +31,8 @@ bool verboseMessages = false;
 // The library reports through Qt's message handler; its messages are noise unless asked for.
 void messageHandler(QtMsgType, const QMessageLogContext &, const QString &message)
 {
-    if (verboseMessages)
+    // Prompting is off on purpose; the refused login is reported with its reply.
+    if (verboseMessages && !message.contains(u"No authentication credentials provided"))
         err() << "calvix: [library] " << message << Qt::endl;
 }
 
@@ -65,9 +73,24 @@ void printHelp()
         out() << "  " << command.name.leftJustified(width) << "  " << command.summary << '\n';
     out() << "\nOptions:\n";
     printOptions(globalOptions());
-    out() << "\nRun 'calvix COMMAND --help' for the arguments and options of a command.\n\n"
-             "Exit status: 0 success, 1 the server answered with an error, 2 wrong usage,\n"
-             "3 network, HTTP, login or file error, 130 interrupted.\n";
+    out() << "\nRun 'calvix COMMAND --help' for the arguments and options of a command.\n";
+
+    // Where the provider file comes from when --provider-file is not given, first match wins.
+    QString source;
+    QString configError;
+    const QString fallback = defaultProviderFile(&source, &configError);
+    out() << "\nWithout --provider-file, the provider file is named by:\n"
+          << "  $CALVIX_PROVIDER_FILE" << (qEnvironmentVariableIsSet("CALVIX_PROVIDER_FILE") ? "" : " (not set)") << '\n'
+          << "  provider-file=PATH_OR_URL in " << QDir::toNativeSeparators(configFile())
+          << (QFile::exists(configFile()) ? "" : " (no such file)") << '\n'
+          << "  else the platform's default provider files\n";
+    if (!fallback.isEmpty())
+        out() << "Now: " << fallback << " (from " << source << ")\n";
+    out() << "\nReplies are cached in " << QDir::toNativeSeparators(cacheFolder()) << " ('calvix cache clear').\n";
+
+    out() << "\nExit status:\n";
+    for (const auto &[code, meaning] : exitCodes())
+        out() << "  " << QString::number(code).rightJustified(3) << "  " << meaning << '\n';
 }
 
 void printCommandHelp(const Command &command)
@@ -169,6 +192,49 @@ bool parseArguments(const QStringList &arguments, Invocation *invocation, QStrin
     return true;
 }
 
+// The largest page the protocol lets a server send.
+constexpr int maxPageSize = 100;
+
+void printWarning(const QString &message)
+{
+    err() << "calvix: warning: " << message << Qt::endl;
+}
+
+// Flushes standard output; a full disk or a closed pipe turns success into exit code 3.
+int finishOutput(int code)
+{
+    out().flush();
+    const bool failed = out().status() == QTextStream::WriteFailed || std::fflush(stdout) != 0 || std::ferror(stdout);
+    if (failed && code == ExitSuccess) {
+        const int error = errno;
+        QString why = out().device() ? out().device()->errorString() : QString();
+        if (why.isEmpty() || why == u"Unknown error")
+            why = QString::fromLocal8Bit(std::strerror(error));
+        printError(u"cannot write to standard output: %1"_s.arg(why));
+        return ExitNetwork;
+    }
+    return code;
+}
+
+// Adds the certificate authorities of a PEM file to the system's, for every request to come.
+int trustAuthorities(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        printError(u"cannot read the CA file %1: %2"_s.arg(path, file.errorString()));
+        return ExitNetwork;
+    }
+    const QList<QSslCertificate> authorities = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+    if (authorities.isEmpty()) {
+        printError(u"no PEM certificate in the CA file %1"_s.arg(path));
+        return ExitNetwork;
+    }
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificates(authorities);
+    QSslConfiguration::setDefaultConfiguration(configuration);
+    return ExitSuccess;
+}
+
 bool isUrl(const QString &text)
 {
     return text.contains(u"://");
@@ -177,8 +243,19 @@ bool isUrl(const QString &text)
 // Returns an exit code; 0 when every provider file named is a usable URL or a readable file.
 int providerFiles(const Invocation &invocation, QList<QUrl> *files)
 {
-    const QStringList given = invocation.globals.value(u"provider-file"_s);
-    for (const QString &text : given) {
+    QStringList given = invocation.globals.value(u"provider-file"_s);
+    if (given.isEmpty()) {
+        QString source;
+        QString error;
+        const QString fallback = defaultProviderFile(&source, &error);
+        if (!error.isEmpty()) {
+            printError(error);
+            return ExitNetwork;
+        }
+        if (!fallback.isEmpty())
+            given.append(fallback);
+    }
+    for (const QString &text : std::as_const(given)) {
         QUrl url;
         if (isUrl(text)) {
             url = QUrl(text, QUrl::StrictMode);
@@ -189,9 +266,12 @@ int providerFiles(const Invocation &invocation, QList<QUrl> *files)
             url = QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath());
         }
         if (url.isLocalFile()) {
-            const QFileInfo file(url.toLocalFile());
-            if (!file.isFile() || !file.isReadable()) {
-                printError(u"cannot read the provider file %1"_s.arg(text));
+            QFile file(url.toLocalFile());
+            const QString why = QFileInfo(file).isDir() ? u"it is a folder"_s
+                : file.open(QIODevice::ReadOnly)        ? QString()
+                                                        : file.errorString();
+            if (!why.isEmpty()) {
+                printError(u"cannot read the provider file %1: %2"_s.arg(text, why));
                 return ExitNetwork;
             }
         }
@@ -205,10 +285,15 @@ int readPassword(const Invocation &invocation, const QString &user, QString *pas
 {
     if (invocation.hasGlobal(u"password-file"_s)) {
         const QString path = invocation.global(u"password-file"_s);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        // Typed at a terminal, it is read without echo.
+        if (path == u"-" && isTerminal(STDIN_FILENO) && promptPassword(u"Password for %1: "_s.arg(user), password))
+            return ExitSuccess;
+        QFile file;
+        const bool opened = path == u"-" ? file.open(stdin, QIODevice::ReadOnly)
+                                         : (file.setFileName(path), file.open(QIODevice::ReadOnly));
+        if (!opened) {
             printError(u"cannot read the password file %1: %2"_s.arg(path, file.errorString()));
-            return ExitUsage;
+            return ExitNetwork;
         }
         QByteArray line = file.readLine();
         while (line.endsWith('\n') || line.endsWith('\r'))
@@ -259,6 +344,18 @@ int main(int argc, char *argv[])
     error = checkInvocation(*command, invocation);
     if (!error.isEmpty())
         return usageError(error, command->name);
+    if (invocation.hasGlobal(u"offline"_s) && invocation.hasGlobal(u"no-cache"_s))
+        return usageError(u"--offline answers from the cache, which --no-cache leaves out"_s, {});
+    if (invocation.has(u"pagesize"_s) && invocation.value(u"pagesize"_s).toInt() > maxPageSize)
+        printWarning(u"servers send at most %1 items per page; --pagesize %2 may be cut to that"_s.arg(
+            QString::number(maxPageSize), invocation.value(u"pagesize"_s)));
+    if (command->runLocal)
+        return finishOutput(command->runLocal(invocation));
+
+    if (invocation.hasGlobal(u"cacert"_s)) {
+        if (int code = trustAuthorities(invocation.global(u"cacert"_s)))
+            return code;
+    }
 
     QList<QUrl> files;
     if (int code = providerFiles(invocation, &files))
@@ -275,9 +372,9 @@ int main(int argc, char *argv[])
     if (invocation.hasGlobal(u"password-file"_s) && user.isEmpty())
         return usageError(u"--password-file needs --user NAME"_s, {});
     if (command->login == Login::Required && user.isEmpty()) {
-        printError(u"this command needs --user NAME (the password comes from $CALVIX_PASSWORD, --password-file "
-                   "FILE or a prompt)"_s);
-        return ExitNetwork;
+        return usageError(u"this command needs --user NAME (the password comes from $CALVIX_PASSWORD, "
+                          "--password-file FILE or a prompt)"_s,
+            command->name);
     }
     QString password;
     if (!user.isEmpty()) {
@@ -289,7 +386,15 @@ int main(int argc, char *argv[])
     if (verboseMessages)
         QLoggingCategory::setFilterRules(u"orvo.calvix.debug=true"_s);
 
-    Session session(files, providerChoice, user, password);
+    if (invocation.hasGlobal(u"timeout"_s))
+        setTransferTimeout(std::chrono::seconds(invocation.global(u"timeout"_s).toInt()));
+    SessionSettings settings;
+    settings.timeout = transferTimeout();
+    if (!invocation.hasGlobal(u"no-cache"_s))
+        settings.cacheFolder = cacheFolder();
+    settings.offline = invocation.hasGlobal(u"offline"_s);
+    settings.verbose = verboseMessages;
+    Session session(files, providerChoice, user, password, settings);
     if (int code = session.open(command->needsProvider))
         return code;
     if (command->login == Login::Optional && !user.isEmpty()) {
@@ -297,6 +402,6 @@ int main(int argc, char *argv[])
             return code;
     }
     const int code = command->run(session, invocation);
-    out().flush();
-    return code;
+    // A runner that stopped for a signal says so with 130; which signal it was decides.
+    return finishOutput(code == ExitInterrupted ? interruptExitCode() : code);
 }

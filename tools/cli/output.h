@@ -17,7 +17,13 @@ QTextStream &err();
 // Prints "calvix: message" on standard error.
 void printError(const QString &message);
 
-// Columns are padded to their widest cell and separated by two spaces.
+// The columns a terminal gives the text: East Asian wide and fullwidth characters and most emoji
+// take two, combining marks, format characters and controls none, everything else one.
+int displayWidth(QStringView text);
+// text followed by spaces up to width columns.
+QString padded(const QString &text, int width);
+
+// Columns are padded to their widest cell, by display width, and separated by two spaces.
 class Table
 {
 public:

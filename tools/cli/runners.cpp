@@ -37,13 +37,18 @@ struct Paging
     // Servers count pages from 0.
     unsigned int wirePage() const { return unsigned(page - 1); }
 
-    // The page as one JSON document, or as `items` in text followed by a line on where it is.
-    // Without a count from the server, the total and the number of pages stay unknown.
-    void print(bool json, Metadata metadata, const List &items, const std::function<void()> &text) const
+    // The page as one JSON document, or as `items` in text followed by a line on where it is;
+    // returns the exit code. Without a count from the server, the total and the number of pages
+    // stay unknown. A page past the last is wrong usage, said instead of an empty page.
+    int print(bool json, Metadata metadata, const List &items, const std::function<void()> &text) const
     {
         const int perPage = metadata.itemsPerPage() > 0 ? metadata.itemsPerPage() : pageSize;
         const bool counted = metadata.hasTotalItems();
         const int total = counted ? metadata.totalItems() : -1;
+        if (counted && total > 0 && page > pageCount(total, perPage) && items.rows.isEmpty()) {
+            printError(u"page %1 is past the last page (%2)"_s.arg(page).arg(pageCount(total, perPage)));
+            return ExitUsage;
+        }
         const Record document {
             {u"page"_s, {}, page},
             {u"pages"_s, {}, counted ? Value(pageCount(total, perPage)) : Value()},
@@ -59,6 +64,7 @@ struct Paging
             if (total != 0)
                 out() << pageSummary(page, pageCount(total, perPage), total) << '\n';
         });
+        return ExitSuccess;
     }
 };
 
@@ -151,8 +157,7 @@ int runSearch(Session &session, const Invocation &invocation)
     if (found.code)
         return found.code;
     const List items = list(found.result, contentColumns);
-    paging.print(invocation.json(), found.metadata, items, [&] { printList(items); });
-    return ExitSuccess;
+    return paging.print(invocation.json(), found.metadata, items, [&] { printList(items); });
 }
 
 int runShow(Session &session, const Invocation &invocation)
@@ -240,13 +245,12 @@ int runComments(Session &session, const Invocation &invocation)
         Comment::OnContent, invocation.arguments.at(0), u"0"_s, int(paging.wirePage()), paging.pageSize));
     if (comments.code)
         return comments.code;
-    paging.print(invocation.json(), comments.metadata, list(comments.result, commentColumns), [&] {
+    return paging.print(invocation.json(), comments.metadata, list(comments.result, commentColumns), [&] {
         for (const Comment &comment : comments.result) {
             printComment(comment, 0);
             out() << '\n';
         }
     });
-    return ExitSuccess;
 }
 
 int runComment(Session &session, const Invocation &invocation)

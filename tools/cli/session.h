@@ -7,11 +7,23 @@
 #include <QList>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
 namespace Calvix::Cli
 {
+
+class ReplyWatcher;
+
+// How requests go out, from the global options.
+struct SessionSettings
+{
+    std::chrono::seconds timeout {30}; // 0: no limit
+    QString cacheFolder; // empty: no cache
+    bool offline = false; // the cache only
+    bool verbose = false; // one line per reply on standard error
+};
 
 // What a finished job handed back. A code other than 0 is the exit code, its error already printed.
 template<typename Result>
@@ -25,7 +37,8 @@ struct Fetched
 class Session
 {
 public:
-    Session(const QList<QUrl> &providerFiles, const QUrl &providerChoice, const QString &user, const QString &password);
+    Session(const QList<QUrl> &providerFiles, const QUrl &providerChoice, const QString &user, const QString &password,
+        const SessionSettings &settings);
     ~Session();
 
     // Loads the provider files and chooses the provider; returns an exit code, 0 on success.
@@ -69,7 +82,11 @@ private:
     Metadata run(BaseJob *job, const std::function<void()> &collect);
     // Prints what went wrong and returns the exit code; 0 for a success.
     int report(Metadata metadata) const;
+    // Why the provider file could not be loaded.
+    QString loadFailure(const QUrl &file, QNetworkReply::NetworkError error) const;
 
+    SessionSettings m_settings;
+    std::unique_ptr<ReplyWatcher> m_watcher;
     std::unique_ptr<ProviderManager> m_manager;
     QList<QUrl> m_providerFiles;
     QUrl m_providerChoice;

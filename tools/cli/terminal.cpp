@@ -1,5 +1,7 @@
 #include "terminal.h"
 
+#include "output.h"
+
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -17,37 +19,68 @@ namespace
 
 int signalPipe[2] = {-1, -1};
 std::function<void()> interruptHandler;
+int lastSignal = SIGINT;
 
 // Set while echo is off, so that a signal during the prompt gives the terminal back.
 volatile sig_atomic_t promptActive = 0;
 termios savedTermios;
 
-void onSignal(int)
+void onSignal(int signal)
 {
     if (promptActive) {
         tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
         const char newline = '\n';
         (void)!write(STDERR_FILENO, &newline, 1);
-        _exit(130);
+        _exit(128 + signal);
     }
-    const char byte = 1;
+    const char byte = char(signal);
     (void)!write(signalPipe[1], &byte, 1);
 }
 
 void interrupted()
 {
     char buffer[16];
-    while (read(signalPipe[0], buffer, sizeof buffer) > 0) { }
+    ssize_t count;
+    while ((count = read(signalPipe[0], buffer, sizeof buffer)) > 0)
+        lastSignal = buffer[count - 1];
     if (interruptHandler) {
         interruptHandler();
         return;
     }
-    std::fputs("calvix: interrupted\n", stderr);
+    std::fputs(lastSignal == SIGTERM ? "calvix: terminated\n" : "calvix: interrupted\n", stderr);
     std::fflush(stdout);
-    _exit(130);
+    _exit(interruptExitCode());
 }
 
 } // namespace
+
+QString formatDuration(qint64 seconds)
+{
+    const qint64 hours = seconds / 3600;
+    const QString minutesAndSeconds
+        = QStringLiteral("%1:%2").arg(seconds / 60 % 60, hours > 0 ? 2 : 1, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return hours > 0 ? QString::number(hours) + u':' + minutesAndSeconds : minutesAndSeconds;
+}
+
+QString progressLine(qint64 received, qint64 total, qint64 elapsedMs)
+{
+    const double seconds = double(std::max<qint64>(elapsedMs, 1)) / 1000.0;
+    const double rate = double(received) / seconds;
+    const QString shownRate = formatSize(qint64(rate)) + QStringLiteral("/s");
+    if (total <= 0)
+        return QStringLiteral("%1  %2").arg(formatSize(received), shownRate);
+    constexpr int width = 30;
+    const qint64 done = std::min(received, total);
+    const int filled = int(done * width / total);
+    QString line = QStringLiteral("[%1%2] %3%  %4 of %5  %6")
+                       .arg(QString(filled, u'#'), QString(width - filled, u'-'))
+                       .arg(done * 100 / total, 3)
+                       .arg(formatSize(received), formatSize(total), shownRate);
+    // Nothing to estimate from before the first byte, nor once everything is in.
+    if (received > 0 && received < total)
+        line += QStringLiteral("  ETA ") + formatDuration(qint64(double(total - received) / rate + 0.5));
+    return line;
+}
 
 bool isTerminal(int fd)
 {
@@ -101,6 +134,11 @@ void installInterruptHandling(QObject *context)
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+}
+
+int interruptExitCode()
+{
+    return 128 + lastSignal;
 }
 
 void setInterruptHandler(std::function<void()> handler)

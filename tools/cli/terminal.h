@@ -1,4 +1,5 @@
-// Terminal and process matters: the password prompt and the handling of SIGINT and SIGTERM.
+// Terminal and process matters: the progress line, the password prompt and the handling of
+// SIGINT and SIGTERM.
 #pragma once
 
 #include <QString>
@@ -12,12 +13,20 @@ namespace Calvix::Cli
 
 bool isTerminal(int fd);
 
+// One line of a transfer's progress: a bar, the share done, the sizes, the rate and, when the
+// size is known, the time left ("ETA 1:05"); a count and the rate when it is not.
+QString progressLine(qint64 received, qint64 total, qint64 elapsedMs);
+// Seconds as "0:07", "12:30" or "1:02:03".
+QString formatDuration(qint64 seconds);
+
 // Reads one line from the terminal on standard input without echo; false when there is none.
 bool promptPassword(const QString &prompt, QString *password);
 
-// SIGINT and SIGTERM end the program with exit code 130. While a handler is set, a signal
-// calls it from the event loop instead, so that it can clean up and end the program itself.
+// SIGINT and SIGTERM end the program with exit code 128 + the signal number. While a handler is
+// set, a signal calls it from the event loop instead, so that it can clean up and end the program.
 void installInterruptHandling(QObject *context);
 void setInterruptHandler(std::function<void()> handler);
+// 128 + the last signal received (130 before any): what a handler's caller exits with.
+int interruptExitCode();
 
 } // namespace Calvix::Cli
