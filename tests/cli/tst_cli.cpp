@@ -1,6 +1,8 @@
 // Runs the calvix client as a child process against calvix-demo-server, and against a small
 // scripted HTTP server for the downloads that must fail or be interrupted.
 
+#include "clirun.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -39,12 +41,7 @@ constexpr int timeoutMs = 30000;
 const QString password = u"s3cret-pw"_s;
 const QString wrongPassword = u"wr0ng-pw"_s;
 
-struct Result
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using CalvixTest::Result;
 
 // Answers only what a download needs: its provider file, the download link, the content item
 // (for its MD5 sum) and the file at the link; with `catalog`, also categories and a search
@@ -251,21 +248,7 @@ Result TestCli::run(const QStringList &arguments, const QString &secret, const Q
 {
     QProcess process;
     prepare(process, secret, workingDirectory);
-    process.setArguments(arguments);
-    // Waits in the event loop: the scripted file server lives in this process.
-    QSignalSpy finished(&process, &QProcess::finished);
-    process.start();
-    Result result;
-    if (!finished.wait(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        result.err = u"calvix did not finish: "_s + arguments.join(u' ');
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return CalvixTest::runClient(process, arguments, timeoutMs);
 }
 
 QByteArray TestCli::requestLog() const

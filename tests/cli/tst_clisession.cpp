@@ -2,6 +2,7 @@
 // the reply cache, the configured provider file and the shell completions. Each case runs the
 // calvix binary against a scripted loopback server or calvix-demo-server.
 
+#include "clirun.h"
 #include "testserver.h"
 
 #include <QDir>
@@ -33,12 +34,7 @@ namespace
 
 constexpr int timeoutMs = 30000;
 
-struct Result
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using CalvixTest::Result;
 
 // Announces one provider at the server's /ocs/; everything else is up to the test.
 void announce(TestServer &server)
@@ -146,27 +142,8 @@ Result TestCliSession::run(const QStringList &arguments, const QByteArray &input
     process.setProcessEnvironment(m_environment);
     process.setWorkingDirectory(m_home.path());
     process.setProgram(QStringLiteral(CALVIX_CLI_BINARY));
-    process.setArguments(arguments);
-    // The scripted servers live in this process: wait in the event loop.
-    QSignalSpy finished(&process, &QProcess::finished);
-    process.start();
-    if (input.isNull()) {
-        process.closeWriteChannel();
-    } else {
-        process.write(input);
-        process.closeWriteChannel();
-    }
-    Result result;
-    if (!finished.wait(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        result.err = u"calvix did not finish: "_s + arguments.join(u' ');
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    // Standard input is closed at once when there is nothing to read from it.
+    return CalvixTest::runClient(process, arguments, timeoutMs, input.isNull() ? QByteArray("") : input);
 }
 
 QString TestCliSession::writeFile(const QString &name, const QByteArray &contents) const
