@@ -287,9 +287,11 @@ void BaseJob::doWork()
         connect(manager, &QNetworkAccessManager::authenticationRequired, this, &BaseJob::authenticationRequired,
                 Qt::UniqueConnection);
     }
-    connect(reply, &QNetworkReply::errorOccurred, this, [](QNetworkReply::NetworkError code) {
-        qCDebug(CALVIX_LOG) << "error found" << QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(code);
-    });
+    if (CALVIX_LOG().isDebugEnabled()) {
+        connect(reply, &QNetworkReply::errorOccurred, this, [](QNetworkReply::NetworkError code) {
+            qCDebug(CALVIX_LOG) << "error found" << QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(code);
+        });
+    }
 }
 
 void BaseJob::dataFinished()

@@ -59,6 +59,7 @@ Provider::Provider(PlatformDependent *internals, const QUrl &baseUrl, const QStr
     : d(new ProviderPrivate)
 {
     d->baseUrl = baseUrl;
+    d->baseUrlText = baseUrl.toString();
     d->icon = icon;
     d->name = name;
     d->personVersion = person;
@@ -173,7 +174,7 @@ QNetworkRequest Provider::createRequest(const QUrl &url)
 
 QUrl ProviderPrivate::url(const QString &path) const
 {
-    return QUrl(baseUrl.toString() + path, QUrl::TolerantMode);
+    return QUrl(baseUrlText + path, QUrl::TolerantMode);
 }
 
 QNetworkRequest ProviderPrivate::request(const QUrl &url) const
@@ -186,11 +187,12 @@ QNetworkRequest ProviderPrivate::request(const QUrl &url) const
 QNetworkRequest ProviderPrivate::withIdentity(QNetworkRequest request) const
 {
     // Composed anew each time so that a later change of application name or version applies.
+    // Plain concatenation: the same text as a "%1/%2" pattern, without scanning one per request.
     QString agent = QCoreApplication::instance()
-        ? QStringLiteral("%1/%2").arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion())
+        ? QCoreApplication::applicationName() + u'/' + QCoreApplication::applicationVersion()
         : QStringLiteral("Calvix/" CALVIX_VERSION_STRING);
     if (!additionalAgentInformation.isEmpty()) {
-        agent = QStringLiteral("%1 (+%2)").arg(agent, additionalAgentInformation);
+        agent = agent + u" (+" + additionalAgentInformation + u')';
     }
     request.setHeader(QNetworkRequest::UserAgentHeader, agent);
     return withPolicy(withLogin(std::move(request)));
@@ -215,7 +217,7 @@ QNetworkRequest ProviderPrivate::withPolicy(QNetworkRequest request) const
 {
     // A write may change what any read of this server returns (a vote changes the content's
     // score, a comment its comment count), so a write drops the server's cached replies.
-    request.setAttribute(CachePolicy::ScopeAttribute, baseUrl.toString());
+    request.setAttribute(CachePolicy::ScopeAttribute, baseUrlText);
     if (policy) {
         policy->apply(request);
     }

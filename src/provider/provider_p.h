@@ -35,6 +35,8 @@ public:
     static void setPolicy(Provider &provider, std::shared_ptr<const RequestPolicy> policy);
 
     QUrl baseUrl;
+
+    QString baseUrlText; // baseUrl.toString(), which every request needs
     QUrl icon;
     QString name;
     QString credentialUser;

@@ -1,8 +1,6 @@
 #include "readmemo_p.h"
 #include "parser.h"
 
-#include <QHashFunctions>
-
 #include <algorithm>
 
 #include <utility>
@@ -18,7 +16,6 @@ namespace
 struct Body
 {
     QByteArray bytes;
-    size_t hash = 0;
     QString text;
     std::vector<std::pair<const std::type_info *, std::shared_ptr<const void>>> reads;
 };
@@ -62,9 +59,9 @@ QString ReadMemo::text(const QByteArray &body)
     if (m.bodies.empty()) {
         return QString();
     }
-    const size_t hash = qHash(body);
+    // A handful of bodies: sizes rule out most, and comparing a few KiB costs less than hashing them.
     for (auto it = m.bodies.begin(); it != m.bodies.end(); ++it) {
-        if (it->hash == hash && it->bytes == body) {
+        if (it->bytes.size() == body.size() && it->bytes == body) {
             std::rotate(m.bodies.begin(), it, it + 1);
             return m.bodies.front().text;
         }
@@ -78,7 +75,7 @@ QString ReadMemo::remember(const QByteArray &body, const QString &text)
         return text;
     }
     Memo &m = memo();
-    m.bodies.insert(m.bodies.begin(), Body{body, qHash(body), text, {}});
+    m.bodies.insert(m.bodies.begin(), Body{body, text, {}});
     m.total += body.size();
     while (int(m.bodies.size()) > MaxBodies || m.total > MaxTotal) {
         m.total -= m.bodies.back().bytes.size();
