@@ -179,12 +179,27 @@ QUrl ProviderPrivate::url(const QString &path) const
 
 QNetworkRequest ProviderPrivate::request(const QUrl &url) const
 {
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-    return withIdentity(std::move(request));
+    // Setting a header parses it into Qt's form. The two every request starts with are set once
+    // per thread and User-Agent text, on a request that each call then copies and gives its URL.
+    struct Prototype
+    {
+        bool made = false;
+        QString agent;
+        QNetworkRequest request;
+    };
+    thread_local Prototype prototype;
+    if (const QString agent = userAgent(); !prototype.made || agent != prototype.agent) {
+        QNetworkRequest request;
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+        request.setHeader(QNetworkRequest::UserAgentHeader, agent);
+        prototype = {true, agent, request};
+    }
+    QNetworkRequest request = prototype.request;
+    request.setUrl(url);
+    return withPolicy(withLogin(std::move(request)));
 }
 
-QNetworkRequest ProviderPrivate::withIdentity(QNetworkRequest request) const
+QString ProviderPrivate::userAgent() const
 {
     // Composed anew each time so that a later change of application name or version applies.
     // Plain concatenation: the same text as a "%1/%2" pattern, without scanning one per request.
@@ -194,7 +209,12 @@ QNetworkRequest ProviderPrivate::withIdentity(QNetworkRequest request) const
     if (!additionalAgentInformation.isEmpty()) {
         agent = agent + u" (+" + additionalAgentInformation + u')';
     }
-    request.setHeader(QNetworkRequest::UserAgentHeader, agent);
+    return agent;
+}
+
+QNetworkRequest ProviderPrivate::withIdentity(QNetworkRequest request) const
+{
+    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
     return withPolicy(withLogin(std::move(request)));
 }
 

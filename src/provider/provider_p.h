@@ -65,6 +65,8 @@ public:
     /// The request with the user agent, the provider's login and the manager's request policy:
     /// every request a call sends has all three.
     QNetworkRequest withIdentity(QNetworkRequest request) const;
+    /// The User-Agent text: application name and version (or the library's), and the additional information.
+    QString userAgent() const;
     /// The request with this provider's login (none without a user name): the credential
     /// attributes and the Authorization header, kept away from the network layer's cache of logins.
     QNetworkRequest withLogin(QNetworkRequest request) const;
@@ -114,6 +116,10 @@ inline QUrl withQuery(QUrl url, const QList<QPair<QString, QString>> &items)
     for (const auto &item : items) {
         // QUrlQuery takes '%' as the start of an escape and leaves '+' as it is, which servers
         // decode as a space: both go out escaped, so "C++" or "100%" arrive as typed.
+        if (!item.second.contains(QLatin1Char('%')) && !item.second.contains(QLatin1Char('+'))) {
+            query.addQueryItem(item.first, item.second);
+            continue;
+        }
         QString value = item.second;
         value.replace(QLatin1Char('%'), QLatin1String("%25")).replace(QLatin1Char('+'), QLatin1String("%2B"));
         query.addQueryItem(item.first, value);
