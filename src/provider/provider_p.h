@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 #include <memory>
@@ -109,9 +110,40 @@ public:
     std::shared_ptr<const RequestPolicy> policy; // null for providers made outside a manager
 };
 
+/// Whether text holds only letters, digits and "-._~", which a query carries as they are.
+inline bool isPlainQueryText(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'-'
+            || u == u'.' || u == u'_' || u == u'~';
+    });
+}
+
 /// Query items in call order; paging goes last.
 inline QUrl withQuery(QUrl url, const QList<QPair<QString, QString>> &items)
 {
+    // The usual query (ids, numbers, a plain search word) is written out directly: the same text
+    // QUrlQuery makes of it ("key=value" joined by '&', a null value without '='), without
+    // recoding every item.
+    if (!url.hasQuery() && !items.isEmpty()
+        && std::all_of(items.cbegin(), items.cend(), [](const QPair<QString, QString> &item) {
+               return !item.first.isEmpty() && isPlainQueryText(item.first) && isPlainQueryText(item.second);
+           })) {
+        QString text;
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (i > 0) {
+                text += u'&';
+            }
+            text += items.at(i).first;
+            if (!items.at(i).second.isNull()) {
+                text += u'=';
+                text += items.at(i).second;
+            }
+        }
+        url.setQuery(text);
+        return url;
+    }
     QUrlQuery query(url);
     for (const auto &item : items) {
         // QUrlQuery takes '%' as the start of an escape and leaves '+' as it is, which servers
