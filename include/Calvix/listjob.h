@@ -2,6 +2,7 @@
 #define CALVIX_LISTJOB_H
 
 #include <Calvix/getjob.h>
+#include <Calvix/parser.h>
 
 #include <QList>
 #include <QLoggingCategory>
@@ -30,11 +31,17 @@ public:
 
 protected:
     /// Reads the reply with T::Parser: every item in "data" into itemList(), "meta" into metadata().
+    /// A reply from the cache whose body this thread read before gets copies of that read.
     void parse(const QString &xml) override
     {
-        typename T::Parser parser;
-        m_itemList = parser.parseList(xml);
-        setMetadata(parser.metadata());
+        Metadata metadata;
+        m_itemList = Internal::readReplyOnce<QList<T>>(xml, this->isFromCache(), metadata, [&xml](Metadata &meta) {
+            typename T::Parser parser;
+            QList<T> items = parser.parseList(xml);
+            meta = parser.metadata();
+            return items;
+        });
+        setMetadata(metadata);
         qCDebug(Internal::logCategory) << "received" << m_itemList.size() << "items";
     }
 

@@ -2,6 +2,7 @@
 #include "calvixdebug_p.h"
 #include "credentialattributes_p.h"
 #include "platforminterfaces_p.h"
+#include "readmemo_p.h"
 #include "replyguard_p.h"
 
 #include <QAbstractNetworkCache>
@@ -286,9 +287,11 @@ void BaseJob::doWork()
         connect(manager, &QNetworkAccessManager::authenticationRequired, this, &BaseJob::authenticationRequired,
                 Qt::UniqueConnection);
     }
-    connect(reply, &QNetworkReply::errorOccurred, this, [](QNetworkReply::NetworkError code) {
-        qCDebug(CALVIX_LOG) << "error found" << QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(code);
-    });
+    if (CALVIX_LOG().isDebugEnabled()) {
+        connect(reply, &QNetworkReply::errorOccurred, this, [](QNetworkReply::NetworkError code) {
+            qCDebug(CALVIX_LOG) << "error found" << QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(code);
+        });
+    }
 }
 
 void BaseJob::dataFinished()
@@ -346,9 +349,18 @@ void BaseJob::dataFinished()
         if (const int nul = body.indexOf('\0'); nul >= 0) {
             body.truncate(nul);
         }
-        const QString text = QString::fromUtf8(body);
+        // A body from the cache that was decoded and found whole before in this thread comes back
+        // as that same text, which also lets the typed readers hand back what they read from it.
+        QString text = d->fromCache ? ReadMemo::text(body) : QString();
         QString why;
-        const Envelope envelope = checkEnvelope(text, reply, &why);
+        Envelope envelope = Envelope::Whole;
+        if (text.isNull()) {
+            text = QString::fromUtf8(body);
+            envelope = checkEnvelope(text, reply, &why);
+            if (d->fromCache && envelope == Envelope::Whole) {
+                text = ReadMemo::remember(body, text);
+            }
+        }
         if (envelope != Envelope::Missing) {
             parse(text);
         }

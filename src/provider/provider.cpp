@@ -59,6 +59,7 @@ Provider::Provider(PlatformDependent *internals, const QUrl &baseUrl, const QStr
     : d(new ProviderPrivate)
 {
     d->baseUrl = baseUrl;
+    d->baseUrlText = baseUrl.toString();
     d->icon = icon;
     d->name = name;
     d->personVersion = person;
@@ -173,26 +174,47 @@ QNetworkRequest Provider::createRequest(const QUrl &url)
 
 QUrl ProviderPrivate::url(const QString &path) const
 {
-    return QUrl(baseUrl.toString() + path, QUrl::TolerantMode);
+    return QUrl(baseUrlText + path, QUrl::TolerantMode);
 }
 
 QNetworkRequest ProviderPrivate::request(const QUrl &url) const
 {
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-    return withIdentity(std::move(request));
+    // Setting a header parses it into Qt's form. The two every request starts with are set once
+    // per thread and User-Agent text, on a request that each call then copies and gives its URL.
+    struct Prototype
+    {
+        bool made = false;
+        QString agent;
+        QNetworkRequest request;
+    };
+    thread_local Prototype prototype;
+    if (const QString agent = userAgent(); !prototype.made || agent != prototype.agent) {
+        QNetworkRequest request;
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+        request.setHeader(QNetworkRequest::UserAgentHeader, agent);
+        prototype = {true, agent, request};
+    }
+    QNetworkRequest request = prototype.request;
+    request.setUrl(url);
+    return withPolicy(withLogin(std::move(request)));
+}
+
+QString ProviderPrivate::userAgent() const
+{
+    // Composed anew each time so that a later change of application name or version applies.
+    // Plain concatenation: the same text as a "%1/%2" pattern, without scanning one per request.
+    QString agent = QCoreApplication::instance()
+        ? QCoreApplication::applicationName() + u'/' + QCoreApplication::applicationVersion()
+        : QStringLiteral("Calvix/" CALVIX_VERSION_STRING);
+    if (!additionalAgentInformation.isEmpty()) {
+        agent = agent + u" (+" + additionalAgentInformation + u')';
+    }
+    return agent;
 }
 
 QNetworkRequest ProviderPrivate::withIdentity(QNetworkRequest request) const
 {
-    // Composed anew each time so that a later change of application name or version applies.
-    QString agent = QCoreApplication::instance()
-        ? QStringLiteral("%1/%2").arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion())
-        : QStringLiteral("Calvix/" CALVIX_VERSION_STRING);
-    if (!additionalAgentInformation.isEmpty()) {
-        agent = QStringLiteral("%1 (+%2)").arg(agent, additionalAgentInformation);
-    }
-    request.setHeader(QNetworkRequest::UserAgentHeader, agent);
+    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
     return withPolicy(withLogin(std::move(request)));
 }
 
@@ -215,7 +237,7 @@ QNetworkRequest ProviderPrivate::withPolicy(QNetworkRequest request) const
 {
     // A write may change what any read of this server returns (a vote changes the content's
     // score, a comment its comment count), so a write drops the server's cached replies.
-    request.setAttribute(CachePolicy::ScopeAttribute, baseUrl.toString());
+    request.setAttribute(CachePolicy::ScopeAttribute, baseUrlText);
     if (policy) {
         policy->apply(request);
     }

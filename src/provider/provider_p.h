@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 #include <memory>
@@ -35,6 +36,8 @@ public:
     static void setPolicy(Provider &provider, std::shared_ptr<const RequestPolicy> policy);
 
     QUrl baseUrl;
+
+    QString baseUrlText; // baseUrl.toString(), which every request needs
     QUrl icon;
     QString name;
     QString credentialUser;
@@ -63,6 +66,8 @@ public:
     /// The request with the user agent, the provider's login and the manager's request policy:
     /// every request a call sends has all three.
     QNetworkRequest withIdentity(QNetworkRequest request) const;
+    /// The User-Agent text: application name and version (or the library's), and the additional information.
+    QString userAgent() const;
     /// The request with this provider's login (none without a user name): the credential
     /// attributes and the Authorization header, kept away from the network layer's cache of logins.
     QNetworkRequest withLogin(QNetworkRequest request) const;
@@ -105,13 +110,48 @@ public:
     std::shared_ptr<const RequestPolicy> policy; // null for providers made outside a manager
 };
 
+/// Whether text holds only letters, digits and "-._~", which a query carries as they are.
+inline bool isPlainQueryText(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'-'
+            || u == u'.' || u == u'_' || u == u'~';
+    });
+}
+
 /// Query items in call order; paging goes last.
 inline QUrl withQuery(QUrl url, const QList<QPair<QString, QString>> &items)
 {
+    // The usual query (ids, numbers, a plain search word) is written out directly: the same text
+    // QUrlQuery makes of it ("key=value" joined by '&', a null value without '='), without
+    // recoding every item.
+    if (!url.hasQuery() && !items.isEmpty()
+        && std::all_of(items.cbegin(), items.cend(), [](const QPair<QString, QString> &item) {
+               return !item.first.isEmpty() && isPlainQueryText(item.first) && isPlainQueryText(item.second);
+           })) {
+        QString text;
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (i > 0) {
+                text += u'&';
+            }
+            text += items.at(i).first;
+            if (!items.at(i).second.isNull()) {
+                text += u'=';
+                text += items.at(i).second;
+            }
+        }
+        url.setQuery(text);
+        return url;
+    }
     QUrlQuery query(url);
     for (const auto &item : items) {
         // QUrlQuery takes '%' as the start of an escape and leaves '+' as it is, which servers
         // decode as a space: both go out escaped, so "C++" or "100%" arrive as typed.
+        if (!item.second.contains(QLatin1Char('%')) && !item.second.contains(QLatin1Char('+'))) {
+            query.addQueryItem(item.first, item.second);
+            continue;
+        }
         QString value = item.second;
         value.replace(QLatin1Char('%'), QLatin1String("%25")).replace(QLatin1Char('+'), QLatin1String("%2B"));
         query.addQueryItem(item.first, value);

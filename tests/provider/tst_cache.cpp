@@ -1,11 +1,14 @@
 // The opt-in disk cache and the network modes, over loopback. The server counts what reaches it.
+#include "category.h"
 #include "content.h"
 #include "itemdeletejob.h"
 #include "itemjob.h"
+#include "listjob.h"
 #include "policyfixture.h"
 #include "postjob.h"
 #include "providermanager.h"
 #include "putjob.h"
+#include "readmemo_p.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -106,6 +109,93 @@ int fetchOnce(const QString &folder, const QUrl &baseUrl)
     QCoreApplication::exec();
     return status;
 }
+
+/// Every field of an item, one per line, nested values included: equal texts mean equal items.
+QString describe(const Content &c)
+{
+    QStringList lines{c.id(), c.name(), QString::number(c.rating()), QString::number(c.downloads()),
+        QString::number(c.numberOfComments()), c.created().toString(Qt::ISODateWithMs),
+        c.updated().toString(Qt::ISODateWithMs), c.tags().join(u'|'), QString::number(c.isValid()), c.summary(),
+        c.description(), c.detailpage().toString(), c.changelog(), c.depend(), c.version(), c.author(), c.license(),
+        c.licenseName(), c.previewPicture(QStringLiteral("1")), c.smallPreviewPicture(QStringLiteral("1"))};
+    for (auto it = c.attributes().cbegin(); it != c.attributes().cend(); ++it) {
+        lines << it.key() + u'=' + it.value();
+    }
+    for (const Icon &icon : c.icons()) {
+        lines << QStringLiteral("icon %1 %2x%3").arg(icon.url().toString()).arg(icon.width()).arg(icon.height());
+    }
+    for (const DownloadDescription &d : c.downloadUrlDescriptions() + c.downloadFiles()) {
+        lines << QStringList{QString::number(d.id()), QString::number(int(d.type())), QString::number(d.hasPrice()),
+                     d.category(), d.name(), d.link(), d.distributionType(), d.priceReason(), d.priceAmount(),
+                     d.gpgFingerprint(), d.gpgSignature(), d.packageName(), d.repository(), QString::number(d.size()),
+                     d.tags().join(u'|'), d.md5Sum(), d.version(), d.packageType(), d.packageArch()}
+                     .join(u';');
+    }
+    for (const HomePageEntry &h : c.homePages()) {
+        lines << h.type() + u' ' + h.url().toString();
+    }
+    for (const QUrl &url : c.previewUrls()) {
+        lines << url.toString();
+    }
+    return lines.join(u'\n');
+}
+
+QString describe(Metadata m) // a copy: some getters of Metadata are not const
+{
+    QStringList lines{QString::number(m.error()), QString::number(m.statusCode()), m.statusString(), m.message(),
+        QString::number(m.totalItems()), QString::number(m.itemsPerPage()), QString::number(m.hasTotalItems()),
+        QString::number(m.hasItemsPerPage()), m.resultingId(), QString::number(m.isRateLimited()),
+        QString::number(m.retryAfter())};
+    for (const auto &header : m.headers()) {
+        lines << QString::fromLatin1(header.first + ": " + header.second);
+    }
+    return lines.join(u'\n');
+}
+
+/// What one job of either kind read.
+struct Read
+{
+    bool fromCache = false;
+    QList<Content> items;
+    Metadata metadata;
+};
+
+/// Runs a list job (list) or an item job and keeps its items and metadata.
+Read readContent(CallFixture &f, bool list)
+{
+    Read read;
+    BaseJob *job = nullptr;
+    if (list) {
+        auto *listJob = f.provider.searchContents({}, QStringLiteral("theme"));
+        QObject::connect(listJob, &BaseJob::finished, listJob, [&read, listJob] { read.items = listJob->itemList(); });
+        job = listJob;
+    } else {
+        auto *itemJob = f.provider.requestContent(QStringLiteral("1"));
+        QObject::connect(itemJob, &BaseJob::finished, itemJob, [&read, itemJob] { read.items = {itemJob->result()}; });
+        job = itemJob;
+    }
+    QObject::connect(job, &BaseJob::finished, job, [&read, job] {
+        read.metadata = job->metadata();
+        read.fromCache = job->isFromCache();
+    });
+    if (!f.run(job)) {
+        qWarning("job did not finish");
+    }
+    return read;
+}
+
+QByteArray fixtureBytes(const QString &name)
+{
+    QFile file(QStringLiteral(CALVIX_TEST_DATA_DIR "/types/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+Response cachedBody(const QByteArray &body)
+{
+    Response response = Response::ok(body, "text/xml; charset=UTF-8");
+    response.withHeader("Cache-Control", Fresh);
+    return response;
+}
 } // namespace
 
 class TestCache : public QObject
@@ -113,6 +203,122 @@ class TestCache : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void init() { ReadMemo::clear(); }
+
+    void repeatedHitReusesTheRead_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<bool>("list");
+        QTest::newRow("one item, list job") << QStringLiteral("content-item.xml") << true;
+        QTest::newRow("one item, item job") << QStringLiteral("content-item.xml") << false;
+        QTest::newRow("downloads, list job") << QStringLiteral("content-downloads.xml") << true;
+        QTest::newRow("two items, list job") << QStringLiteral("content-downloaditem.xml") << true;
+        QTest::newRow("two items, item job") << QStringLiteral("content-downloaditem.xml") << false;
+        QTest::newRow("store reply, list job") << QStringLiteral("store-content.xml") << true;
+    }
+
+    // The third read is answered from what the second read of the same cached body kept; all
+    // three must agree in every field.
+    void repeatedHitReusesTheRead()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(bool, list);
+        const QByteArray body = fixtureBytes(fixture);
+        QVERIFY(!body.isEmpty());
+        CacheFixture f;
+        f.server.setHandler([body](const Request &) { return cachedBody(body); });
+        const Read network = readContent(f, list);
+        QVERIFY(!network.fromCache);
+        QCOMPARE(network.metadata.error(), Metadata::NoError);
+        QVERIFY(!network.items.isEmpty());
+        QCOMPARE(ReadMemo::size(), 0); // network replies are not remembered
+        const Read first = readContent(f, list);
+        QVERIFY(first.fromCache);
+        QCOMPARE(ReadMemo::size(), 1);
+        QCOMPARE(ReadMemo::reads(), 1);
+        const Read again = readContent(f, list);
+        QVERIFY(again.fromCache);
+        QCOMPARE(ReadMemo::reads(), 1);
+        for (const Read *read : {&first, &again}) {
+            QCOMPARE(describe(read->metadata), describe(network.metadata));
+            QCOMPARE(read->items.size(), network.items.size());
+            for (qsizetype i = 0; i < network.items.size(); ++i) {
+                QCOMPARE(describe(read->items.at(i)), describe(network.items.at(i)));
+            }
+        }
+        QCOMPARE(f.server.requestCount(), 1);
+    }
+
+    // An item handed back from the memo is a copy: changing it leaves the next hit's item alone.
+    void reusedItemsAreCopies()
+    {
+        CacheFixture f;
+        f.server.setHandler([](const Request &) { return content("A", Fresh); });
+        QVERIFY(!readContent(f, true).fromCache);
+        QVERIFY(readContent(f, true).fromCache);
+        Read changed = readContent(f, true);
+        QCOMPARE(changed.items.size(), 1);
+        changed.items[0].setName(QStringLiteral("changed"));
+        changed.items[0].addAttribute(QStringLiteral("extra"), QStringLiteral("1"));
+        changed.metadata.setStatusString(QStringLiteral("changed"));
+        const Read next = readContent(f, true);
+        QCOMPARE(next.items.size(), 1);
+        QCOMPARE(next.items.at(0).name(), QStringLiteral("A"));
+        QVERIFY(next.items.at(0).attribute(QStringLiteral("extra")).isNull());
+        QCOMPARE(next.metadata.statusString(), QStringLiteral("ok"));
+        QCOMPARE(ReadMemo::reads(), 1);
+    }
+
+    // A list and a single item read from one body are kept apart.
+    void listAndItemOfOneBody()
+    {
+        const QByteArray body = fixtureBytes(QStringLiteral("content-downloaditem.xml"));
+        CacheFixture f;
+        f.server.setHandler([body](const Request &) { return cachedBody(body); });
+        const QList<Content> items = readContent(f, true).items;
+        const QList<Content> item = readContent(f, false).items;
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(item.size(), 1);
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(readContent(f, true).items.size(), 2);
+            const Read single = readContent(f, false);
+            QCOMPARE(single.items.size(), 1);
+            QCOMPARE(describe(single.items.at(0)), describe(item.at(0)));
+        }
+    }
+
+    // However many distinct bodies come from the cache, a thread remembers a bounded few.
+    void memoIsBounded()
+    {
+        CacheFixture f;
+        int version = 0;
+        f.server.setHandler([&version](const Request &) { return content(QByteArray::number(version), Fresh); });
+        for (version = 0; version < 3 * ReadMemo::MaxBodies; ++version) {
+            f.cache()->clear();
+            QVERIFY(!readContent(f, true).fromCache);
+            const Read hit = readContent(f, true);
+            QVERIFY(hit.fromCache);
+            QCOMPARE(hit.items.value(0).name(), QString::number(version));
+            QVERIFY(ReadMemo::size() <= ReadMemo::MaxBodies);
+        }
+        QCOMPARE(ReadMemo::size(), ReadMemo::MaxBodies);
+    }
+
+    // A cached body with an XML error in its middle is read anew each time, warning included.
+    void brokenBodyWarnsEveryTime()
+    {
+        CacheFixture f;
+        f.server.setHandler([](const Request &) {
+            return cachedBody("<?xml version=\"1.0\"?><ocs><meta><status>ok</status><statuscode>100</statuscode>"
+                              "</meta><data><content><id>1</id><name>A</nam></content></data></ocs>");
+        });
+        for (int i = 0; i < 3; ++i) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^parseList\\(\\):: XML Error")));
+            readContent(f, true);
+        }
+        QCOMPARE(ReadMemo::reads(), 0);
+    }
+
     void offByDefault()
     {
         PolicyFixture f;
