@@ -9,7 +9,7 @@ namespace Calvix
 /// The login a provider attaches to each request it builds; the job answers an authentication
 /// challenge for the request with it and drops it on a redirect to another origin.
 constexpr auto UserAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
-/// The password that goes with UserAttribute.
+/// The password that goes with UserAttribute. (User + 3 is the cache scope of networkcache_p.h.)
 constexpr auto PasswordAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 2);
 } // namespace Calvix
 

@@ -1,4 +1,5 @@
 #include "calvixdebug_p.h"
+#include "credentialattributes_p.h"
 #include "networkcache_p.h"
 #include "platformcache.h"
 
@@ -12,7 +13,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -24,9 +27,8 @@ PlatformCache::~PlatformCache() = default;
 
 namespace
 {
-constexpr auto UserAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
-
-bool isPublic(const QNetworkCacheMetaData &metaData)
+// Whether the entry's Cache-Control names one of these directives (lower case, without a value).
+bool hasCacheDirective(const QNetworkCacheMetaData &metaData, std::initializer_list<QByteArrayView> names)
 {
     const auto headers = metaData.rawHeaders();
     for (const auto &header : headers) {
@@ -35,12 +37,18 @@ bool isPublic(const QNetworkCacheMetaData &metaData)
         }
         const QList<QByteArray> directives = header.second.split(',');
         for (const QByteArray &directive : directives) {
-            if (directive.trimmed().compare("public", Qt::CaseInsensitive) == 0) {
+            const QByteArray name = directive.trimmed().split('=').value(0).trimmed().toLower();
+            if (std::find(names.begin(), names.end(), QByteArrayView(name)) != names.end()) {
                 return true;
             }
         }
     }
     return false;
+}
+
+bool isPublic(const QNetworkCacheMetaData &metaData)
+{
+    return hasCacheDirective(metaData, {"public"});
 }
 
 bool carriesCredentials(const QNetworkRequest &request)
@@ -79,20 +87,7 @@ protected:
 // Whether a Cache-Control value holds a directive that makes the access manager ask the server.
 bool asksTheServer(const QNetworkCacheMetaData &metaData)
 {
-    const auto headers = metaData.rawHeaders();
-    for (const auto &header : headers) {
-        if (header.first.compare("Cache-Control", Qt::CaseInsensitive) != 0) {
-            continue;
-        }
-        const QList<QByteArray> directives = header.second.split(',');
-        for (const QByteArray &directive : directives) {
-            const QByteArray name = directive.trimmed().split('=').value(0).trimmed().toLower();
-            if (name == "must-revalidate" || name == "no-cache") {
-                return true;
-            }
-        }
-    }
-    return false;
+    return hasCacheDirective(metaData, {"must-revalidate", "no-cache"});
 }
 
 // Where QNetworkDiskCache keeps the entry of a URL: "data8/<digit>/<name>.d" under its folder.

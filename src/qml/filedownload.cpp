@@ -14,6 +14,20 @@ FileDownload::FileDownload(QObject *parent)
     , m_folder(QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)))
 { }
 
+namespace
+{
+// Stores value and says whether that changed anything, for the setters that signal a change.
+template<typename T>
+bool assign(T &member, const T &value)
+{
+    if (member == value) {
+        return false;
+    }
+    member = value;
+    return true;
+}
+} // namespace
+
 FileDownload::~FileDownload()
 {
     abort();
@@ -25,8 +39,7 @@ QUrl FileDownload::url() const
 }
 void FileDownload::setUrl(const QUrl &url)
 {
-    if (m_url != url) {
-        m_url = url;
+    if (assign(m_url, url)) {
         Q_EMIT urlChanged();
     }
 }
@@ -37,8 +50,7 @@ QString FileDownload::fileName() const
 }
 void FileDownload::setFileName(const QString &name)
 {
-    if (m_fileName != name) {
-        m_fileName = name;
+    if (assign(m_fileName, name)) {
         Q_EMIT fileNameChanged();
     }
 }
@@ -49,8 +61,7 @@ QUrl FileDownload::folder() const
 }
 void FileDownload::setFolder(const QUrl &folder)
 {
-    if (m_folder != folder) {
-        m_folder = folder;
+    if (assign(m_folder, folder)) {
         Q_EMIT folderChanged();
     }
 }
@@ -61,8 +72,7 @@ QString FileDownload::expectedMd5() const
 }
 void FileDownload::setExpectedMd5(const QString &md5)
 {
-    if (m_expectedMd5 != md5) {
-        m_expectedMd5 = md5;
+    if (assign(m_expectedMd5, md5)) {
         Q_EMIT expectedMd5Changed();
     }
 }
