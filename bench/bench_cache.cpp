@@ -86,14 +86,10 @@ void readPage(benchmark::State &state, Scenario scenario)
     server.forgetRequests();
     const int connectionsBefore = server.connections();
     const QPair<qint64, qint64> bytesBefore = server.bytes();
-    int requests = 0;
     for (auto _ : state) {
         readOnce();
-        state.PauseTiming();
-        requests += server.requests();
-        server.forgetRequests();
-        state.ResumeTiming();
     }
+    const int requests = server.requests();
     if (!ok) {
         state.SkipWithError("a read failed");
     }
