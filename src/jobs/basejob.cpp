@@ -282,7 +282,6 @@ void BaseJob::doWork()
         return;
     }
     qCDebug(CALVIX_LOG) << "executing" << operationName(reply->operation()) << "request for" << loggableUrl(reply->url());
-    watch(reply);
     if (QNetworkAccessManager *manager = reply->manager()) {
         connect(manager, &QNetworkAccessManager::authenticationRequired, this, &BaseJob::authenticationRequired,
                 Qt::UniqueConnection);
@@ -292,12 +291,15 @@ void BaseJob::doWork()
             qCDebug(CALVIX_LOG) << "error found" << QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(code);
         });
     }
+    watch(reply);
 }
 
 void BaseJob::dataFinished()
 {
     QNetworkReply *reply = d->reply;
-    if (!reply || d->done || (sender() && sender() != reply)) {
+    // A late signal of a reply given up for a redirect must not end the job.
+    const auto *signalling = qobject_cast<const QNetworkReply *>(sender());
+    if (!reply || d->done || (signalling && signalling != reply)) {
         return;
     }
     const QNetworkReply::NetworkError error = reply->error();
@@ -405,6 +407,11 @@ void BaseJob::watch(QNetworkReply *reply)
     connect(reply, &QNetworkReply::finished, this, &BaseJob::dataFinished);
     guardReply(reply, this);
     d->sent.start();
+    // A reply answered from memory is whole when handed over; the job already runs from the
+    // event loop, so reading it now saves a pass of the loop. Its late finished() is ignored.
+    if (reply->isFinished()) {
+        dataFinished();
+    }
 }
 
 QString BaseJob::failureText(QNetworkReply *reply) const

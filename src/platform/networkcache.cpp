@@ -134,8 +134,9 @@ FileStamp stampOf(const QByteArray &encodedPath)
 }
 
 // A cached reply delivered from memory. It reports what the access manager's own reply from the
-// cache reports (status, reason, headers, SourceIsFromCacheAttribute) and finishes in the event
-// loop; abort() before then finishes it at once as cancelled, as the manager's replies do.
+// cache reports (status, reason, headers, SourceIsFromCacheAttribute). It is finished and whole
+// from the start, so a reader that checks isFinished() may read it at once; its signals still come
+// from the event loop, as the manager's replies do. abort() before then ends it as cancelled.
 class MemoryReply : public QNetworkReply
 {
 public:
@@ -154,6 +155,7 @@ public:
             setRawHeader(header.first, header.second);
         }
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        setFinished(true);
         QMetaObject::invokeMethod(
             this, [this] { deliver(); }, Qt::QueuedConnection);
     }
@@ -166,7 +168,6 @@ public:
         m_ended = true;
         setError(OperationCanceledError, QStringLiteral("Operation canceled"));
         m_body.clear();
-        setFinished(true);
         Q_EMIT errorOccurred(OperationCanceledError);
         Q_EMIT finished();
     }
@@ -179,7 +180,7 @@ protected:
         const qint64 at = pos();
         const qint64 count = qMin(maxSize, qint64(m_body.size()) - at);
         if (count <= 0) {
-            return m_ended ? -1 : 0;
+            return -1;
         }
         std::memcpy(data, m_body.constData() + at, size_t(count));
         return count;
@@ -205,7 +206,6 @@ private:
             return;
         }
         m_ended = true;
-        setFinished(true);
         Q_EMIT readChannelFinished();
         Q_EMIT finished();
     }
