@@ -571,6 +571,31 @@ private Q_SLOTS:
         QTRY_COMPARE(f.liveReplies(), 0);
     }
 
+    // A redirect whose target is answered from memory ends the job once, with the target's item.
+    void redirectToAMemoryHit()
+    {
+        CacheFixture f;
+        f.server.setHandler([](const Request &request) {
+            if (request.path.endsWith("/content/data/1")) {
+                return Response::redirect(302, "/ocs/v1/content/data/2");
+            }
+            return content("B", Fresh);
+        });
+        QVERIFY(!::run(f, f.provider.requestContent(QStringLiteral("2"))).fromCache);
+        QVERIFY(::run(f, f.provider.requestContent(QStringLiteral("2"))).fromCache); // now in memory
+        ItemJob<Content> *job = f.provider.requestContent(QStringLiteral("1"));
+        int finishedCount = 0;
+        connect(job, &BaseJob::finished, this, [&finishedCount] { ++finishedCount; });
+        const Outcome redirected = ::run(f, job);
+        QCOMPARE(redirected.metadata.error(), Metadata::NoError);
+        QCOMPARE(redirected.name, QStringLiteral("B"));
+        QVERIFY(redirected.fromCache);
+        QTest::qWait(20);
+        QCOMPARE(finishedCount, 1);
+        QCOMPARE(f.server.requestCount(), 2); // the first read and the redirect
+        QTRY_COMPARE(f.liveReplies(), 0);
+    }
+
     // A memory hit is read in the event-loop pass that sends it: abort() before that pass leaves
     // the entry unread, abort() after it finds the job done. Either way the job ends once and
     // nothing is left behind.
