@@ -296,10 +296,10 @@ void BaseJob::doWork()
 
 void BaseJob::dataFinished()
 {
+    // Only the current reply is connected: a reply given up for a redirect or ended is
+    // disconnected first.
     QNetworkReply *reply = d->reply;
-    // A late signal of a reply given up for a redirect must not end the job.
-    const auto *signalling = qobject_cast<const QNetworkReply *>(sender());
-    if (!reply || d->done || (signalling && signalling != reply)) {
+    if (!reply || d->done) {
         return;
     }
     const QNetworkReply::NetworkError error = reply->error();

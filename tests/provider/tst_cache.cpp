@@ -602,14 +602,12 @@ private Q_SLOTS:
     void memoryHitAndAbort_data()
     {
         QTest::addColumn<bool>("beforeTheJobRuns");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("before the job runs") << true << QString();
-        QTest::newRow("after the job ran") << false << QStringLiteral("A");
+        QTest::newRow("before the job runs") << true;
+        QTest::newRow("after the job ran") << false;
     }
     void memoryHitAndAbort()
     {
         QFETCH(bool, beforeTheJobRuns);
-        QFETCH(QString, name);
         CacheFixture f;
         f.server.setHandler([](const Request &) { return content("A", Fresh); });
         QVERIFY(!f.read().fromCache);
@@ -636,7 +634,7 @@ private Q_SLOTS:
         QCOMPARE(finishedCount, beforeTheJobRuns ? 0 : 1);
         if (!beforeTheJobRuns) {
             QCOMPARE(error, Metadata::NoError);
-            QCOMPARE(read, name);
+            QCOMPARE(read, QStringLiteral("A"));
         }
         QTRY_COMPARE(f.liveReplies(), 0);
         QCOMPARE(f.server.requestCount(), 1);
