@@ -7,7 +7,9 @@
 #include <QList>
 #include <QPair>
 #include <QSharedDataPointer>
+#include <QSslError>
 #include <QString>
+#include <QUrl>
 
 namespace Calvix
 {
@@ -25,6 +27,31 @@ public:
         NoError = 0, ///< the reply was read and reported success (OCS code 100, or 101..199 with status "ok"), or the job was aborted
         NetworkError, ///< transport or HTTP failure, a redirect not followed, or a request the platform cannot send
         OcsError ///< the reply was read but reported an OCS failure
+    };
+
+    /**
+     * Why a job did not succeed, for applications that act on the kind of failure rather than on
+     * its text. error() stays the coarse outcome; this tells the cases apart. New values may be
+     * added at the end in minor releases, so a switch over it needs a default.
+     * \since 6.3
+     */
+    enum class Failure {
+        None, ///< success: the reply was read and reported OCS success
+        Ocs, ///< the server answered in OCS and reported a failure (see statusCode() and message())
+        Http, ///< the server answered with an HTTP error status (see statusCode())
+        Transport, ///< no answer: the connection was refused or lost, the host unknown, a redirect refused
+        Timeout, ///< the transfer timeout ran out without data
+        Tls, ///< the TLS handshake failed (see sslErrors())
+        LoginRefused, ///< the server refused the login, or asked for one the request did not carry (HTTP 401)
+        NotOcs, ///< the server answered with something that is not an OCS reply (an HTML page, an empty body)
+        BrokenReply, ///< an OCS reply that is not well-formed XML: cut off, mismatched tags; nothing of it was read
+        NotInCache, ///< the network mode allowed only cached answers and the reply was not cached
+        RateLimited, ///< the server turned the request away for sending too many (see retryAfter())
+        TooLarge, ///< the reply was larger than the library accepts
+        Aborted, ///< the application aborted the job; error() is NoError
+        ChecksumMismatch, ///< a downloaded file did not match the checksum the server gave
+        NotAFile, ///< a download answered with a page (HTML) instead of the file
+        TargetExists, ///< a download's target exists, or another running download writes it
     };
 
     /// NoError, status code 0, one total item and one item per page, everything else empty.
@@ -50,6 +77,25 @@ public:
     Error error() const;
     /// Sets error().
     void setError(Error error);
+
+    /// The kind of failure; Failure::None on success. \since 6.3
+    Failure failure() const;
+    /// Sets failure(). \since 6.3
+    void setFailure(Failure failure);
+    /// The URL of the last reply, after redirects, without any password; empty when the job
+    /// sent nothing. \since 6.3
+    QUrl url() const;
+    /// Sets url(); a password in url is dropped. \since 6.3
+    void setUrl(const QUrl &url);
+    /// The media type of the last reply without parameters ("application/xml", "text/html"); empty
+    /// when the server named none. \since 6.3
+    QString contentType() const;
+    /// Sets contentType(). \since 6.3
+    void setContentType(const QString &type);
+    /// The TLS errors the handshake of the last reply met; empty when it met none. \since 6.3
+    QList<QSslError> sslErrors() const;
+    /// Sets sslErrors(). \since 6.3
+    void setSslErrors(const QList<QSslError> &errors);
 
     /// OCS status text ("ok", "failed"); after a transport failure the reply's error string, without
     /// any password, or "Too many redirects" / "Redirect not followed: ..."

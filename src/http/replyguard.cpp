@@ -8,11 +8,13 @@ namespace Calvix
 namespace
 {
 constexpr char FailureProperty[] = "_calvix_guard_failure";
+constexpr char TooLargeProperty[] = "_calvix_guard_too_large";
 
-void fail(QNetworkReply *reply, const QString &why)
+void fail(QNetworkReply *reply, const QString &why, bool tooLarge = false)
 {
     qCDebug(CALVIX_LOG) << "aborting" << loggableUrl(reply->url()) << why;
     reply->setProperty(FailureProperty, why);
+    reply->setProperty(TooLargeProperty, tooLarge);
     reply->abort();
 }
 } // namespace
@@ -29,13 +31,13 @@ void guardReply(QNetworkReply *reply, QObject *context)
                 QStringLiteral("reply headers not readable (HTTP %1): too many fields or a field too long")
                     .arg(httpStatus));
         } else if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > MaxReplySize) {
-            fail(reply, QStringLiteral("reply larger than %1 MiB").arg(MaxReplySize / (1024 * 1024)));
+            fail(reply, QStringLiteral("reply larger than %1 MiB").arg(MaxReplySize / (1024 * 1024)), true);
         }
     };
     // A compressed body is counted as it is decompressed into the reply's buffer.
     const auto checkBody = [reply] {
         if (guardFailure(reply).isNull() && !reply->isFinished() && reply->bytesAvailable() > MaxReplySize) {
-            fail(reply, QStringLiteral("reply larger than %1 MiB").arg(MaxReplySize / (1024 * 1024)));
+            fail(reply, QStringLiteral("reply larger than %1 MiB").arg(MaxReplySize / (1024 * 1024)), true);
         }
     };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, context, checkHeaders);
@@ -45,5 +47,10 @@ void guardReply(QNetworkReply *reply, QObject *context)
 QString guardFailure(const QNetworkReply *reply)
 {
     return reply->property(FailureProperty).toString();
+}
+
+bool guardTooLarge(const QNetworkReply *reply)
+{
+    return reply->property(TooLargeProperty).toBool();
 }
 } // namespace Calvix

@@ -28,6 +28,8 @@ constexpr qint64 MaxReplySize = 64 * 1024 * 1024;
 void guardReply(QNetworkReply *reply, QObject *context);
 /// What guardReply() aborted reply for ("reply larger than 64 MiB"), or a null string.
 QString guardFailure(const QNetworkReply *reply);
+/// Whether guardReply() aborted reply for its size.
+bool guardTooLarge(const QNetworkReply *reply);
 } // namespace Calvix
 
 #endif

@@ -13,6 +13,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSslError>
 #include <QTimer>
 #include <QXmlStreamReader>
 
@@ -187,6 +188,52 @@ Envelope checkEnvelope(const QString &text, const QNetworkReply *reply, QString 
     return xml.hasError() ? broken() : Envelope::Whole;
 }
 
+// What ended a reply that failed or was cancelled, in kind and in words. Qt aborts a reply whose
+// transfer timeout expired, which looks like any other cancellation; the other canceller, the
+// manager for want of credentials, does so at a challenge, and the idle limit cannot have run out
+// before that long since the request was sent (Qt's coarse timer may fire a little early).
+struct Failed
+{
+    Metadata::Failure kind;
+    QString text;
+};
+
+Failed classify(const QNetworkReply *reply, bool aborted, qint64 elapsed)
+{
+    using Failure = Metadata::Failure;
+    const QNetworkRequest request = reply->request();
+    const QNetworkReply::NetworkError error = reply->error();
+    const int timeout = request.transferTimeout();
+    const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool challenged = httpStatus == 401 || httpStatus == 407;
+    if (const QString guarded = guardFailure(reply); !guarded.isNull()) {
+        return {guardTooLarge(reply) ? Failure::TooLarge : Failure::Transport, guarded};
+    }
+    if (aborted) {
+        return {Failure::Aborted, errorText(reply)};
+    }
+    if (timeout > 0 && !challenged
+        && (error == QNetworkReply::TimeoutError
+            || (error == QNetworkReply::OperationCanceledError && elapsed >= timeout * 9 / 10))) {
+        return {Failure::Timeout,
+            QStringLiteral("%1 timed out after %2 without data").arg(loggableUrl(reply->url()), durationText(timeout))};
+    }
+    if (error == QNetworkReply::ContentNotFoundError && reply->operation() == QNetworkAccessManager::GetOperation
+        && request.attribute(QNetworkRequest::CacheLoadControlAttribute).toInt() == QNetworkRequest::AlwaysCache) {
+        return {Failure::NotInCache, QStringLiteral("%1 is not in the cache").arg(loggableUrl(reply->url()))};
+    }
+    if (error == QNetworkReply::AuthenticationRequiredError || httpStatus == 401) {
+        return {Failure::LoginRefused, loginRefusedText(reply)};
+    }
+    if (error == QNetworkReply::SslHandshakeFailedError) {
+        return {Failure::Tls, errorText(reply)};
+    }
+    if (httpStatus >= 400) {
+        return {Failure::Http, errorText(reply)};
+    }
+    return {Failure::Transport, errorText(reply)};
+}
+
 // Only code 100 is plain success; servers also send 101..199 with "ok" for success variants.
 bool isOcsSuccess(int code, const QString &status)
 {
@@ -210,6 +257,7 @@ public:
     bool done = false;
     bool fromCache = false;
     int redirects = 0;
+    QList<QSslError> sslErrors; // of the current reply
     QElapsedTimer sent; // since the current reply was sent
 };
 
@@ -276,6 +324,7 @@ void BaseJob::doWork()
         // The platform cannot send this verb: report it like any failure, from the event loop.
         QTimer::singleShot(0, this, [this] {
             d->metadata.setError(Metadata::NetworkError);
+            d->metadata.setFailure(Metadata::Failure::Transport);
             d->metadata.setStatusString(QStringLiteral("The platform does not support this request"));
             finish();
         });
@@ -296,6 +345,7 @@ void BaseJob::doWork()
 
 void BaseJob::dataFinished()
 {
+    using Failure = Metadata::Failure;
     // Only the current reply is connected: a reply given up for a redirect or ended is
     // disconnected first.
     QNetworkReply *reply = d->reply;
@@ -306,7 +356,11 @@ void BaseJob::dataFinished()
     const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     bool failed = error != QNetworkReply::NoError && error != QNetworkReply::OperationCanceledError;
     d->fromCache = reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool();
-    QString ownText; // the reply reports no error for a redirect, and a poor one for a refused login
+    d->metadata.setUrl(reply->url());
+    d->metadata.setContentType(
+        reply->header(QNetworkRequest::ContentTypeHeader).toString().section(u';', 0, 0).trimmed());
+    d->metadata.setSslErrors(d->sslErrors);
+    QString ownText; // the reply reports no error for a redirect
 
     if (error == QNetworkReply::NoError && isFollowedRedirect(httpStatus)) {
         const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
@@ -329,23 +383,20 @@ void BaseJob::dataFinished()
         }
     }
 
-    if (failed) {
-        if (ownText.isNull() && error == QNetworkReply::AuthenticationRequiredError) {
-            ownText = loginRefusedText(reply);
-        }
+    if (failed || (error == QNetworkReply::OperationCanceledError && !d->aborted)) {
+        // Cancelled by someone else, e.g. for want of credentials or by the transfer timeout.
+        const Failed why = classify(reply, d->aborted, d->sent.elapsed());
         d->metadata.setError(Metadata::NetworkError);
+        d->metadata.setFailure(ownText.isNull() ? why.kind : Failure::Transport);
         d->metadata.setStatusCode(httpStatus);
-        d->metadata.setStatusString(ownText.isNull() ? failureText(reply) : ownText);
+        d->metadata.setStatusString(ownText.isNull() ? why.text : ownText);
         d->metadata.setHeaders(reply->rawHeaderPairs());
-    } else if (error == QNetworkReply::OperationCanceledError) {
-        if (d->aborted) {
-            d->metadata.setError(Metadata::NoError);
-        } else {
-            // Cancelled by someone else, e.g. for want of credentials or by the transfer timeout.
-            d->metadata.setError(Metadata::NetworkError);
-            d->metadata.setStatusCode(httpStatus);
-            d->metadata.setStatusString(failureText(reply));
+        if (d->metadata.isRateLimited()) {
+            d->metadata.setFailure(Failure::RateLimited);
         }
+    } else if (error == QNetworkReply::OperationCanceledError) {
+        d->metadata.setError(Metadata::NoError);
+        d->metadata.setFailure(Failure::Aborted);
     } else {
         QByteArray body = reply->readAll();
         if (const int nul = body.indexOf('\0'); nul >= 0) {
@@ -370,9 +421,13 @@ void BaseJob::dataFinished()
         if (envelope == Envelope::Whole) {
             success = isOcsSuccess(d->metadata.statusCode(), d->metadata.statusString());
             d->metadata.setError(success ? Metadata::NoError : Metadata::OcsError);
+            d->metadata.setFailure(success                     ? Failure::None
+                    : d->metadata.isRateLimited() ? Failure::RateLimited
+                                                  : Failure::Ocs);
         } else {
             // The server answered, but not in OCS: a failure of the exchange, not an OCS code.
             d->metadata.setError(Metadata::NetworkError);
+            d->metadata.setFailure(envelope == Envelope::Missing ? Failure::NotOcs : Failure::BrokenReply);
             d->metadata.setStatusCode(httpStatus);
             d->metadata.setStatusString(why);
             d->metadata.setHeaders(reply->rawHeaderPairs());
@@ -405,6 +460,8 @@ void BaseJob::followRedirect(QNetworkReply *reply, const QUrl &target)
 void BaseJob::watch(QNetworkReply *reply)
 {
     connect(reply, &QNetworkReply::finished, this, &BaseJob::dataFinished);
+    d->sslErrors.clear();
+    connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError> &errors) { d->sslErrors = errors; });
     guardReply(reply, this);
     d->sent.start();
     // A reply answered from memory is whole when handed over; the job already runs from the
@@ -416,28 +473,7 @@ void BaseJob::watch(QNetworkReply *reply)
 
 QString BaseJob::failureText(QNetworkReply *reply) const
 {
-    const QNetworkRequest request = reply->request();
-    const QNetworkReply::NetworkError error = reply->error();
-    const int timeout = request.transferTimeout();
-    const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // Qt aborts a reply whose transfer timeout expired, which looks like any other cancellation.
-    // The other canceller, the manager for want of credentials, does so at a challenge; and
-    // the idle limit cannot have run out before that long since the request was sent (Qt's
-    // coarse timer may fire a little early).
-    const bool challenged = httpStatus == 401 || httpStatus == 407;
-    if (const QString guarded = guardFailure(reply); !guarded.isNull()) {
-        return guarded;
-    }
-    if (timeout > 0 && !d->aborted && !challenged
-        && (error == QNetworkReply::TimeoutError
-            || (error == QNetworkReply::OperationCanceledError && d->sent.elapsed() >= timeout * 9 / 10))) {
-        return QStringLiteral("%1 timed out after %2 without data").arg(loggableUrl(reply->url()), durationText(timeout));
-    }
-    if (error == QNetworkReply::ContentNotFoundError && reply->operation() == QNetworkAccessManager::GetOperation
-        && request.attribute(QNetworkRequest::CacheLoadControlAttribute).toInt() == QNetworkRequest::AlwaysCache) {
-        return QStringLiteral("%1 is not in the cache").arg(loggableUrl(reply->url()));
-    }
-    return errorText(reply);
+    return classify(reply, d->aborted, d->sent.elapsed()).text;
 }
 
 void BaseJob::finish()

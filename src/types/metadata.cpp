@@ -13,6 +13,10 @@ class MetadataPrivate : public QSharedData
 {
 public:
     Metadata::Error error = Metadata::NoError;
+    Metadata::Failure failure = Metadata::Failure::None;
+    QUrl url;
+    QString contentType;
+    QList<QSslError> sslErrors;
     QString statusString;
     int statusCode = 0;
     QString message;
@@ -35,6 +39,14 @@ Metadata::~Metadata() = default;
 
 Metadata::Error Metadata::error() const { return d->error; }
 void Metadata::setError(Error error) { d->error = error; }
+Metadata::Failure Metadata::failure() const { return d->failure; }
+void Metadata::setFailure(Failure failure) { d->failure = failure; }
+QUrl Metadata::url() const { return d->url; }
+void Metadata::setUrl(const QUrl &url) { d->url = url.adjusted(QUrl::RemovePassword); }
+QString Metadata::contentType() const { return d->contentType; }
+void Metadata::setContentType(const QString &type) { d->contentType = type; }
+QList<QSslError> Metadata::sslErrors() const { return d->sslErrors; }
+void Metadata::setSslErrors(const QList<QSslError> &errors) { d->sslErrors = errors; }
 QString Metadata::statusString() const { return d->statusString; }
 void Metadata::setStatusString(const QString &status) { d->statusString = status; }
 int Metadata::statusCode() const { return d->statusCode; }
