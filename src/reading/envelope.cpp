@@ -1,5 +1,5 @@
-#include "envelope_p.h"
 #include "calvixdebug_p.h"
+#include "envelope_p.h"
 
 #include <QXmlStreamReader>
 
@@ -137,8 +137,7 @@ QString Reading::readableReply(const QString &xml)
     if (const qsizetype count = replaceForbidden(text, &first)) {
         qCWarning(CALVIX_LOG).nospace().noquote()
             << "reply text: characters that XML does not allow read as U+FFFD: " << count << ", the first U+"
-            << QString::number(xml.at(first).unicode(), 16).toUpper().rightJustified(4, u'0') << " at offset "
-            << first;
+            << QString::number(xml.at(first).unicode(), 16).toUpper().rightJustified(4, u'0') << " at offset " << first;
     }
     return text;
 }
@@ -147,9 +146,7 @@ void Reading::noteBrokenRead(const QXmlStreamReader &xml, Metadata &metadata)
 {
     metadata.setError(Metadata::NetworkError);
     metadata.setFailure(Metadata::Failure::BrokenReply);
-    metadata.setStatusString(QStringLiteral("line %1, column %2: %3")
-                                 .arg(xml.lineNumber())
-                                 .arg(xml.columnNumber())
-                                 .arg(xml.errorString()));
+    metadata.setStatusString(
+        QStringLiteral("line %1, column %2: %3").arg(xml.lineNumber()).arg(xml.columnNumber()).arg(xml.errorString()));
 }
 } // namespace Calvix

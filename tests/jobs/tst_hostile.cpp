@@ -9,6 +9,7 @@
 #include "providermanager.h"
 #include "testserver.h"
 
+#include <QFile>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
@@ -287,6 +288,47 @@ private Q_SLOTS:
         QCOMPARE(itemCount, qsizetype(items));
         QVERIFY(m_watch.seen() > 0);
         QTRY_COMPARE(m_watch.alive(), 0);
+    }
+
+    // A store that writes raw control characters into a name and a description: every item is
+    // read, the fields after the characters included, with one warning for the reply.
+    void storeReplyWithControlCharacters()
+    {
+        QFile fixture(QStringLiteral(CALVIX_TEST_DATA_DIR "/hostile/control-characters-reply.xml"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        const QByteArray body = fixture.readAll();
+        TestServer server;
+        server.setHandler([body](const Request &) { return Response::ok(body); });
+        ProviderManager manager(ProviderManager::DisablePlugins);
+        manager.setTransferTimeout(IdleLimit);
+        manager.addProviderFromXml(providerXml(server.url(QStringLiteral("/ocs/v1/"))));
+        Provider provider = manager.providers().value(0);
+        QVERIFY(provider.isValid());
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        QTest::ignoreMessage(QtWarningMsg,
+            QRegularExpression(QStringLiteral(
+                "^reply text: characters that XML does not allow read as U\\+FFFD: 3, the first U\\+001B at offset \\d+$")));
+
+        QPointer<ListJob<Content>> job = provider.searchContents({});
+        Metadata metadata;
+        QList<Content> items;
+        connect(job, &BaseJob::finished, this, [&](BaseJob *finished) {
+            metadata = finished->metadata();
+            items = static_cast<ListJob<Content> *>(finished)->itemList();
+        });
+        job->start();
+        QTRY_VERIFY_WITH_TIMEOUT(job.isNull(), 30000);
+
+        QCOMPARE(metadata.error(), Metadata::NoError);
+        QCOMPARE(metadata.totalItems(), 3);
+        QCOMPARE(items.size(), 3);
+        const QChar r = QChar::ReplacementCharacter;
+        QCOMPARE(items.at(1).name(), QStringLiteral("Neon %1[1mBold%1[0m").arg(r));
+        QCOMPARE(items.at(1).description(), QStringLiteral("Copied from a terminal:%1 bold <b>neon</b>").arg(r));
+        QCOMPARE(items.at(1).rating(), 39);
+        QCOMPARE(items.at(1).downloadUrlDescription(1).link(),
+            QStringLiteral("https://files.example.org/api/files/download/id/1602/theme.tar.xz"));
+        QCOMPARE(items.at(2).id(), QStringLiteral("1603"));
     }
 
     // Whatever kind of job reads a broken reply keeps nothing of it: no list, no item, no id, no

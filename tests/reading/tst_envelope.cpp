@@ -40,7 +40,8 @@ private Q_SLOTS:
                                      << 0 << -1;
         // XML 1.0 allows DEL, the C1 controls and the characters up to U+FFFD.
         const QString allowed = QStringLiteral("\u007f\u0085\u009b\ue000\ufffd\U0001F600");
-        QTest::newRow("DEL, C1, private use, U+FFFD, a pair") << text(40, allowed, 3) << text(40, allowed, 3) << 0 << -1;
+        QTest::newRow("DEL, C1, private use, U+FFFD, a pair")
+            << text(40, allowed, 3) << text(40, allowed, 3) << 0 << -1;
         // The scanner tests blocks of 32 characters at once: either side of each edge.
         for (const qsizetype at : {0, 31, 32, 33, 64, 99}) {
             QTest::addRow("ESC at %lld of 100", qlonglong(at))
@@ -56,9 +57,9 @@ private Q_SLOTS:
         QTest::newRow("low surrogate alone") << text(40, low, 32) << text(40, Replacement, 32) << 1 << 32;
         QTest::newRow("high surrogate before a pair")
             << text(40, high + high + low, 5) << text(40, Replacement + high + low, 5) << 1 << 5;
-        QTest::newRow("three, far apart") << text(200, esc, 150).insert(40, esc).insert(5, esc)
-                                          << text(200, Replacement, 150).insert(40, Replacement).insert(5, Replacement)
-                                          << 3 << 5;
+        QTest::newRow("three, far apart")
+            << text(200, esc, 150).insert(40, esc).insert(5, esc)
+            << text(200, Replacement, 150).insert(40, Replacement).insert(5, Replacement) << 3 << 5;
     }
     void replaceForbidden()
     {
