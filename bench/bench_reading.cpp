@@ -4,6 +4,9 @@
 // each ratio compares runs made seconds apart on the same machine; the ratios reported are the
 // medians of the per-iteration ratios. The benchmark's own time is the reader's. A second
 // benchmark per type compares the sizes with each other the same way.
+//
+// The reader's side is all the reading a job does with a body: the scan for characters XML
+// forbids, and the one walk that reads the items and is also the check of the whole reply.
 #include "benchmarks.h"
 #include "ocsreplies.h"
 

@@ -36,8 +36,9 @@ class BaseJobPrivate;
  * of a GET (301, 302, 303, 307) to http and https URLs only, and a request the platform cannot
  * send (PUT or DELETE without a PlatformDependentV2) ends in NetworkError at the next event-loop
  * pass. A reply body over 64 MiB is cut off ("reply larger than 64 MiB"), and a reply that is no
- * OCS document ("not an OCS reply (HTTP 200, text/html)") or breaks off ("broken OCS reply ...")
- * ends in NetworkError with the HTTP status; what the reader found before the break stands. A job
+ * OCS document ("not an OCS reply (HTTP 200, text/html)") or is not well-formed anywhere in it
+ * (cut off, mismatched tags, text after the root: "broken OCS reply (HTTP 200): line 3, column 12:
+ * ...") ends in NetworkError with the HTTP status, and nothing of such a reply is kept. A job
  * lives in the thread that created it; start it there.
  */
 class CALVIX_EXPORT BaseJob : public QObject

@@ -27,7 +27,9 @@ enum class ItemsIn {
 };
 
 /// Reads a whole reply in one streaming pass: "meta" into metadata, and each element named in
-/// itemNames handed to readItem on its start tag. XML errors are logged as warnings.
+/// itemNames handed to readItem on its start tag. Characters XML forbids are read as U+FFFD, with
+/// a warning. XML errors are logged as warnings and set Failure::BrokenReply in metadata; the
+/// rest of metadata stays as read.
 CALVIX_EXPORT void readReply(const QString &xmlString, const QStringList &itemNames, ItemsIn where,
                              Metadata &metadata, const std::function<void(QXmlStreamReader &)> &readItem);
 /// Reply text fit for a log: the text of password-like elements and attributes (password, passwd,
@@ -76,7 +78,9 @@ Result readReplyOnce(const QString &xml, bool fromCache, Metadata &metadata, Rea
 /**
  * Reader of one OCS reply for the value type T: the "meta" element fills metadata(), item
  * elements named by xmlElement() become T values through parseXml(). One streaming pass over
- * the text, no document tree. XML errors are logged as warnings; what was read before stands.
+ * the text, no document tree. Characters XML forbids (control characters, U+FFFE, U+FFFF, lone
+ * surrogates) are read as U+FFFD, with a warning. XML errors are logged as warnings; what was read
+ * before stands, and metadata() reports Failure::BrokenReply (a job then fails with the place).
  */
 template<class T>
 class Parser

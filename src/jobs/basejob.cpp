@@ -2,6 +2,7 @@
 #include "calvixdebug_p.h"
 #include "credentialattributes_p.h"
 #include "failure_p.h"
+#include "envelope_p.h"
 #include "platforminterfaces_p.h"
 #include "readmemo_p.h"
 #include "replyguard_p.h"
@@ -16,9 +17,6 @@
 #include <QPointer>
 #include <QSslError>
 #include <QTimer>
-#include <QXmlStreamReader>
-
-#include <algorithm>
 
 namespace Calvix
 {
@@ -82,111 +80,6 @@ QString refusedRedirect(const QNetworkReply *reply, const QUrl &url)
             .arg(url.scheme());
     }
     return QString();
-}
-
-enum class Envelope {
-    Whole, ///< an OCS reply to the end
-    Missing, ///< no OCS reply at all: nothing to read
-    Broken, ///< an OCS reply that breaks off or breaks down: what the reader finds stands
-};
-
-enum class Glance { Ocs, NotOcs, Unsure };
-
-// The usual reply settled from its first few KiB and its end: the reader gets the text in slices
-// until it finds the root and "meta", so that a big reply is not decoded a second time.
-Glance glance(const QString &text)
-{
-    constexpr qsizetype Slice = 4096;
-    QXmlStreamReader xml;
-    qsizetype fed = 0;
-    const auto next = [&] {
-        for (;;) {
-            const QXmlStreamReader::TokenType token = xml.readNext();
-            if (token != QXmlStreamReader::Invalid || xml.error() != QXmlStreamReader::PrematureEndOfDocumentError
-                || fed == text.size()) {
-                return token;
-            }
-            xml.addData(QStringView(text).mid(fed, Slice).toString());
-            fed += std::min(Slice, text.size() - fed);
-        }
-    };
-    QXmlStreamReader::TokenType token = QXmlStreamReader::NoToken;
-    do {
-        token = next();
-    } while (token != QXmlStreamReader::StartElement && token != QXmlStreamReader::Invalid
-        && token != QXmlStreamReader::EndDocument);
-    if (token == QXmlStreamReader::StartElement && xml.name() != u"ocs") {
-        return Glance::NotOcs;
-    }
-    if (token == QXmlStreamReader::Invalid && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
-        return Glance::NotOcs;
-    }
-    while (token == QXmlStreamReader::StartElement && xml.name() != u"meta") {
-        do {
-            token = next();
-        } while (token != QXmlStreamReader::StartElement && token != QXmlStreamReader::Invalid
-            && token != QXmlStreamReader::EndDocument);
-    }
-    if (token != QXmlStreamReader::StartElement) {
-        return Glance::Unsure;
-    }
-    QStringView tail(text);
-    while (!tail.isEmpty() && tail.back().isSpace()) {
-        tail.chop(1);
-    }
-    return tail.endsWith(u"</ocs>") ? Glance::Ocs : Glance::Unsure;
-}
-
-// Whether a body is an OCS reply: an XML document whose root element "ocs" holds a "meta"
-// element. Without that envelope the readers would find no status and the job would report the
-// server's failure code 0 for what is an error page, an empty body or another protocol. A reply
-// that glance() cannot settle is read through, to tell one cut off from one with a comment after
-// its end.
-Envelope checkEnvelope(const QString &text, const QNetworkReply *reply, QString *why)
-{
-    const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const auto missing = [&] {
-        QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString().section(u';', 0, 0).trimmed();
-        if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); })) {
-            type = QStringLiteral("empty body");
-        } else if (type.isEmpty()) {
-            type = QStringLiteral("no content type");
-        }
-        *why = QStringLiteral("not an OCS reply (HTTP %1, %2)").arg(httpStatus).arg(type);
-        return Envelope::Missing;
-    };
-    switch (glance(text)) {
-    case Glance::Ocs:
-        return Envelope::Whole;
-    case Glance::NotOcs:
-        return missing();
-    case Glance::Unsure:
-        break;
-    }
-    QXmlStreamReader xml(text);
-    const auto broken = [&] {
-        *why = QStringLiteral("broken OCS reply (HTTP %1): line %2, column %3: %4")
-                   .arg(httpStatus)
-                   .arg(xml.lineNumber())
-                   .arg(xml.columnNumber())
-                   .arg(xml.errorString());
-        return Envelope::Broken;
-    };
-    if (!xml.readNextStartElement() || xml.name() != u"ocs") {
-        return missing();
-    }
-    // The readers take "meta" wherever it is; servers send it first.
-    bool meta = false;
-    while (!meta && !xml.atEnd()) {
-        meta = xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"meta";
-    }
-    if (!meta) {
-        return xml.hasError() ? broken() : missing();
-    }
-    while (!xml.atEnd()) {
-        xml.readNext();
-    }
-    return xml.hasError() ? broken() : Envelope::Whole;
 }
 
 } // namespace
@@ -353,10 +246,8 @@ void BaseJob::dataFinished()
     const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     bool failed = error != QNetworkReply::NoError && error != QNetworkReply::OperationCanceledError;
     d->fromCache = reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool();
-    d->metadata.setUrl(reply->url());
-    d->metadata.setContentType(
-        reply->header(QNetworkRequest::ContentTypeHeader).toString().section(u';', 0, 0).trimmed());
-    d->metadata.setSslErrors(d->sslErrors);
+    const QString contentType =
+        reply->header(QNetworkRequest::ContentTypeHeader).toString().section(u';', 0, 0).trimmed();
     QString ownText; // the reply reports no error for a redirect
 
     if (error == QNetworkReply::NoError && isFollowedRedirect(httpStatus)) {
@@ -406,13 +297,17 @@ void BaseJob::dataFinished()
         Envelope envelope = Envelope::Whole;
         if (text.isNull()) {
             text = QString::fromUtf8(body);
-            envelope = checkEnvelope(text, reply, &why);
+            envelope = openEnvelope(text, httpStatus, contentType, &why);
             if (d->fromCache && envelope == Envelope::Whole) {
                 text = ReadMemo::remember(body, text);
             }
         }
         if (envelope != Envelope::Missing) {
             parse(text);
+            envelope = closeEnvelope(d->metadata, httpStatus, &why);
+            if (envelope == Envelope::Broken) {
+                parse(emptyOcsReply()); // nothing of a broken reply stands
+            }
         }
         bool success = false;
         if (envelope == Envelope::Whole) {
@@ -434,6 +329,10 @@ void BaseJob::dataFinished()
             manager->cache()->remove(reply->url());
         }
     }
+    // Last, since the readers replace the metadata with what they read.
+    d->metadata.setUrl(reply->url());
+    d->metadata.setContentType(contentType);
+    d->metadata.setSslErrors(d->sslErrors);
     finish();
 }
 

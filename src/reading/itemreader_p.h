@@ -285,7 +285,8 @@ enum class Repeated {
 };
 
 /// Nested items take stack in reading and again in destroying the tree, so a reply nesting them
-/// deeper than this stops with an XML error; the items read down to this depth stand.
+/// deeper than this stops with an XML error; the items read down to this depth stand in the reader,
+/// and a job fails the reply (Failure::BrokenReply).
 constexpr int MaxNestingDepth = 256;
 
 /// The nested() readers active on this thread, whatever type they read.

@@ -1,4 +1,5 @@
 #include "replyreader_p.h"
+#include "envelope_p.h"
 #include "itemreader_p.h"
 #include "parser.h"
 #include "readmemo_p.h"
@@ -98,29 +99,35 @@ QString Internal::loggableXml(const QString &xml)
 void Internal::readReply(const QString &xmlString, const QStringList &itemNames, ItemsIn where, Metadata &metadata,
                          const std::function<void(QXmlStreamReader &)> &readItem)
 {
-    QXmlStreamReader xml(xmlString);
+    const QString text = Reading::readableReply(xmlString);
+    QXmlStreamReader xml(text);
     readEnvelope(xml, itemNames, where, metadata, readItem, true);
     if (!xml.hasError()) {
         return;
     }
+    // The walk went to the end of the text, so this is the one check of the whole reply.
+    Reading::noteBrokenRead(xml, metadata);
     ReadMemo::noteXmlWarning();
     if (where == ItemsIn::AnyElement) {
-        qWarning() << "parse():: XML Error: " << xml.errorString() << "\nIn XML:\n" << loggableXml(xmlString);
+        qWarning() << "parse():: XML Error: " << xml.errorString() << "\nIn XML:\n" << loggableXml(text);
     } else {
         // The text at the error may be a password: the masked dump shows it in its context instead.
         qWarning() << "parseList():: XML Error: " << xml.errorString() << "\nIn xml name" << xml.name()
-                   << "at offset:\n" << xml.characterOffset() << "\nIn XML:\n" << loggableXml(xmlString);
+                   << "at offset:\n" << xml.characterOffset() << "\nIn XML:\n" << loggableXml(text);
     }
 }
 
 Metadata readPostReply(const QString &text)
 {
     Metadata metadata;
-    QXmlStreamReader xml(text);
+    QXmlStreamReader xml(Reading::readableReply(text));
     static const QStringList resultIds{QStringLiteral("projectid"), QStringLiteral("buildjobid")};
     readEnvelope(
         xml, resultIds, Internal::ItemsIn::Data, metadata,
         [&metadata](QXmlStreamReader &reader) { metadata.setResultingId(Reading::elementText(reader)); }, false);
+    if (xml.hasError()) {
+        Reading::noteBrokenRead(xml, metadata);
+    }
     return metadata;
 }
 } // namespace Calvix

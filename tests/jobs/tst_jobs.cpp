@@ -163,8 +163,8 @@ private Q_SLOTS:
         // Without the OCS envelope, or cut off, the reply is no answer the server gave in OCS.
         QTest::newRow("empty body") << QByteArray() << int(Metadata::NetworkError) << 200
                                     << QStringLiteral("not an OCS reply (HTTP 200, empty body)") << 0;
-        QTest::newRow("no meta") << QByteArray("<ocs><data/></ocs>") << int(Metadata::NetworkError) << 200
-                                 << QStringLiteral("not an OCS reply (HTTP 200, text/xml)") << 0;
+        // An OCS document without a status, as in write replies without "meta": the server's code 0.
+        QTest::newRow("no meta") << QByteArray("<ocs><data/></ocs>") << int(Metadata::OcsError) << 0 << QString() << 0;
         QTest::newRow("meta without a code") << QByteArray("<ocs><meta><status>failed</status></meta></ocs>")
                                              << int(Metadata::OcsError) << 0 << QStringLiteral("failed") << 0;
         QTest::newRow("NUL truncates") << QByteArray("<ocs><meta><status>ok</status>\0<statuscode>100</statuscode></meta></ocs>", 70)
@@ -362,7 +362,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, data);
         QFETCH(QString, id);
         TestServer server;
-        server.enqueue(Response::ok("<ocs><projectid>99</projectid>" + ocsReply(100, "ok", data).mid(21)));
+        server.enqueue(Response::ok(ocsReply(100, "ok", data).replace("<ocs>", "<ocs><projectid>99</projectid>")));
         Outcome outcome = run(new PostJob(m_platform, requestFor(server.url()), QByteArray()));
         QCOMPARE(outcome.metadata.error(), Metadata::NoError);
         QCOMPARE(outcome.metadata.resultingId(), id);

@@ -67,6 +67,8 @@ private Q_SLOTS:
             : error == int(Metadata::NetworkError) ? Metadata::Failure::Http
                                                    : Metadata::Failure::None;
         QCOMPARE(metadata.failure(), failure);
+        // Where the answer came from survives the reading of its body.
+        QVERIFY2(metadata.url().path().endsWith(u"content/data/1"), qPrintable(metadata.url().toString()));
         // A date counts from now: allow for the second that may pass on the way.
         QVERIFY2(metadata.retryAfter() <= retryAfter && metadata.retryAfter() >= retryAfter - 2,
             qPrintable(QString::number(metadata.retryAfter())));

@@ -174,9 +174,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("id");
         QTest::addColumn<int>("depth");
         QTest::addColumn<bool>("xmlError"); // parse() and parseList() each warn once
+        QTest::addColumn<bool>("replaced"); // characters XML forbids: parse() and parseList() each warn once
 
         const QByteArray badBytes("1\xff\xfe\xc3(2");
-        const QString nul = QStringLiteral("1") + QChar(0) + QStringLiteral("2");
+        // Characters XML 1.0 forbids, as servers write them raw into names; a pair is allowed.
+        const QList<std::pair<const char *, QString>> forbidden {
+            {"NUL", QString(QChar(0))},
+            {"ESC", QString(QChar(0x1b))},
+            {"U+FFFE", QString(QChar(0xfffe))},
+            {"U+FFFF", QString(QChar(0xffff))},
+            {"lone high surrogate", QString(QChar(0xd83d))},
+            {"lone low surrogate", QString(QChar(0xde00))},
+        };
         const QString deepUnknown = repeated(QStringLiteral("<x>"), Deep) + repeated(QStringLiteral("</x>"), Deep);
         for (auto it = readers().cbegin(); it != readers().cend(); ++it) {
             const QString &type = it.key();
@@ -188,39 +197,44 @@ private Q_SLOTS:
             // those that read them as text meet an element where text belongs.
             row("unknown elements 100000 deep")
                 << envelope(reader.item(QStringLiteral("1"), deepUnknown)) << qsizetype(1) << QStringLiteral("1") << 0
-                << keepsUnknownChildren(type);
+                << keepsUnknownChildren(type) << false;
             // The reader stops expanding at its entity expansion limit; the text read so far stands.
             row("billion laughs") << envelope(reader.item(QStringLiteral("1&lol9;")), laughsDtd()) << qsizetype(1)
-                                  << QString() << 0 << true;
+                                  << QString() << 0 << true << false;
             // Internal entities are expanded; external ones (and the external DTD) are never fetched.
             row("internal entity") << envelope(reader.item(QStringLiteral("&lol1;")), laughsDtd()) << qsizetype(1)
-                                   << repeated(QStringLiteral("lol"), 10) << 0 << false;
+                                   << repeated(QStringLiteral("lol"), 10) << 0 << false << false;
             row("external entity") << envelope(reader.item(QStringLiteral("1&remote;2")), externalDtd(m_server.port()))
-                                   << qsizetype(1) << QStringLiteral("12") << 0 << false;
+                                   << qsizetype(1) << QStringLiteral("12") << 0 << false << false;
             // Jobs decode replies leniently: each bad sequence becomes U+FFFD.
             row("invalid UTF-8") << envelope(reader.item(QString::fromUtf8(badBytes))) << qsizetype(1)
-                                 << QString::fromUtf8(badBytes) << 0 << false;
-            // The reader stops at the NUL; a private-data key is only kept with the value after it.
-            row("NUL character") << envelope(reader.item(nul)) << qsizetype(1)
-                                 << (type == u"PrivateData" ? QString() : QStringLiteral("1")) << 0 << true;
+                                 << QString::fromUtf8(badBytes) << 0 << false << false;
+            // Each becomes U+FFFD before reading, so the reader reads on past it.
+            for (const auto &[name, character] : forbidden) {
+                row(name) << envelope(reader.item(u'1' + character + u'2')) << qsizetype(1)
+                          << QStringLiteral("1\uFFFD2") << 0 << false << true;
+            }
+            const QString pair = QStringLiteral("1\U0001F600") + QChar(0xfffd) + u'2';
+            row("surrogate pair and U+FFFD") << envelope(reader.item(pair)) << qsizetype(1) << pair << 0 << false
+                                             << false;
         }
 
         // Replies of another type: nothing matches, except where element names coincide.
         const QString comments = QString::fromUtf8(hostileFile(QStringLiteral("comment-reply.xml")));
         QTest::newRow("Content: comment reply")
-            << QStringLiteral("Content") << comments << qsizetype(0) << QString() << 0 << false;
+            << QStringLiteral("Content") << comments << qsizetype(0) << QString() << 0 << false << false;
         QTest::newRow("Category: comment reply")
-            << QStringLiteral("Category") << comments << qsizetype(0) << QString() << 0 << false;
+            << QStringLiteral("Category") << comments << qsizetype(0) << QString() << 0 << false << false;
         QTest::newRow("Forum: comment reply")
-            << QStringLiteral("Forum") << comments << qsizetype(0) << QString() << 0 << false;
+            << QStringLiteral("Forum") << comments << qsizetype(0) << QString() << 0 << false << false;
         // "user" is an item name of Person: each comment's user becomes an empty person.
         QTest::newRow("Person: comment reply")
-            << QStringLiteral("Person") << comments << qsizetype(2) << QString() << 0 << false;
+            << QStringLiteral("Person") << comments << qsizetype(2) << QString() << 0 << false << false;
         const QString person = envelope(readers()[QStringLiteral("Person")].item(QStringLiteral("alice")));
         QTest::newRow("Comment: person reply")
-            << QStringLiteral("Comment") << person << qsizetype(0) << QString() << 0 << false;
+            << QStringLiteral("Comment") << person << qsizetype(0) << QString() << 0 << false << false;
         QTest::newRow("PrivateData: person reply")
-            << QStringLiteral("PrivateData") << person << qsizetype(0) << QString() << 0 << false;
+            << QStringLiteral("PrivateData") << person << qsizetype(0) << QString() << 0 << false << false;
 
         // Nested items are read recursively; more than MaxNesting levels down, reading stops with an XML error.
         for (const QString &type : {QStringLiteral("Comment"), QStringLiteral("Forum")}) {
@@ -230,9 +244,9 @@ private Q_SLOTS:
             const auto tree
                 = [&](int depth) { return envelope(repeated(open, depth + 1) + repeated(close, depth + 1)); };
             QTest::addRow("%s: replies %d deep", qPrintable(type), MaxNesting)
-                << type << tree(MaxNesting) << qsizetype(1) << QStringLiteral("1") << MaxNesting << false;
+                << type << tree(MaxNesting) << qsizetype(1) << QStringLiteral("1") << MaxNesting << false << false;
             QTest::addRow("%s: replies %d deep", qPrintable(type), Deep)
-                << type << tree(Deep) << qsizetype(1) << QStringLiteral("1") << MaxNesting << true;
+                << type << tree(Deep) << qsizetype(1) << QStringLiteral("1") << MaxNesting << true << false;
         }
     }
     void itemReaders()
@@ -243,6 +257,15 @@ private Q_SLOTS:
         QFETCH(QString, id);
         QFETCH(int, depth);
         QFETCH(bool, xmlError);
+        QFETCH(bool, replaced);
+        const QRegularExpression replacedWarning(
+            QStringLiteral("^reply text: characters that XML does not allow read as U\\+FFFD: 1, the first U\\+"));
+        if (replaced) {
+            QTest::ignoreMessage(QtWarningMsg, replacedWarning);
+            QTest::ignoreMessage(QtWarningMsg, replacedWarning);
+        } else {
+            QTest::failOnWarning(replacedWarning);
+        }
         if (xmlError) {
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^parseList\\(\\):: XML Error: ")));
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^parse\\(\\):: XML Error: ")));
