@@ -122,6 +122,8 @@ private Q_SLOTS:
     void helpShowsExitCodesAndWhereItLooked();
     void dailyUse_data();
     void dailyUse();
+    void serverTextIsSafeOnATerminal_data();
+    void serverTextIsSafeOnATerminal();
     void completionsNameEveryCommand_data();
     void completionsNameEveryCommand();
 
@@ -565,6 +567,59 @@ void TestCliSession::dailyUse()
     QVERIFY2(result.exitCode == exitCode, qPrintable(result.err));
     QVERIFY2(result.err.contains(err), qPrintable(result.err));
     QVERIFY2(result.out.contains(out), qPrintable(result.out));
+}
+
+void TestCliSession::serverTextIsSafeOnATerminal_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QStringList>("shown"); // each in standard output or error
+
+    // A carriage return (as a character reference, which XML keeps), CSI (U+009B) and the
+    // right-to-left override, as a hostile server would send them.
+    QTest::newRow("show") << QStringList {u"show"_s, u"7"_s}
+                          << QStringList {u"Fine\\x0dEVIL\\x9b2J\\u202etxt.exe"_s, u"first\n"_s,
+                                 u"second\\u202e"_s};
+    QTest::newRow("search table") << QStringList {u"search"_s}
+                                  << QStringList {u"Fine EVIL\\x9b2J\\u202etxt.exe"_s, u"mira\\x9b"_s};
+    QTest::newRow("comments") << QStringList {u"comments"_s, u"7"_s}
+                              << QStringList {u"Re\\u202e: hi"_s, u"    line one\n"_s, u"    line\\x0d two\n"_s};
+    QTest::newRow("server error message") << QStringList {u"show"_s, u"8"_s}
+                                          << QStringList {u"server error 101: gone\\x9b\\u2066"_s};
+}
+
+void TestCliSession::serverTextIsSafeOnATerminal()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QStringList, shown);
+
+    const QByteArray name = "Fine&#13;EVIL\xc2\x9b" "2J\xe2\x80\xaetxt.exe";
+    const QByteArray content = "<content details=\"full\"><id>7</id><name>" + name
+        + "</name><personid>mira\xc2\x9b</personid><description>first&#13;\nsecond\xe2\x80\xae</description>"
+          "</content>";
+    TestServer server;
+    announce(server);
+    server.route("/ocs/content/data/7", Response::ocs(100, "ok", content));
+    server.route("/ocs/content/data/8", Response::ocs(101, "failed", {}, "gone\xc2\x9b\xe2\x81\xa6"));
+    server.route("/ocs/content/data", Response::ocs(100, "ok", content, {}, "<totalitems>1</totalitems>"));
+    server.route("/ocs/comments/data/1/7/0",
+        Response::ocs(100, "ok",
+            "<comment><id>3</id><subject>Re\xe2\x80\xae: hi</subject><text>line one\nline&#13; two</text>"
+            "<user>ana</user></comment>"));
+    const QStringList base {u"--provider-file"_s, server.url(u"/providers.xml"_s).toString()};
+    const Result text = run(base + command);
+    const QString printed = text.out + text.err;
+    for (const QString &part : std::as_const(shown))
+        QVERIFY2(printed.contains(part), qPrintable(u"'%1' not in:\n%2"_s.arg(part, printed)));
+    for (const QChar raw : {QChar(u'\r'), QChar(0x9b), QChar(0x202e), QChar(0x2066)})
+        QVERIFY2(!printed.contains(raw), qPrintable(printed));
+
+    // JSON carries the same text, escaped.
+    const Result json = run(base + QStringList {u"--json"_s} + command);
+    for (const QChar raw : {QChar(u'\r'), QChar(0x9b), QChar(0x202e)})
+        QVERIFY2(!json.out.contains(raw), qPrintable(json.out));
+    if (command == QStringList {u"show"_s, u"7"_s})
+        QCOMPARE(QJsonDocument::fromJson(json.out.toUtf8()).object().value(u"name"_s).toString(),
+            QString::fromUtf8("Fine\rEVIL\xc2\x9b" "2J\xe2\x80\xaetxt.exe"));
 }
 
 void TestCliSession::completionsNameEveryCommand_data()

@@ -33,7 +33,7 @@ void messageHandler(QtMsgType, const QMessageLogContext &, const QString &messag
 {
     // Prompting is off on purpose; the refused login is reported with its reply.
     if (verboseMessages && !message.contains(u"No authentication credentials provided"))
-        err() << "calvix: [library] " << message << Qt::endl;
+        err() << "calvix: [library] " << terminalSafe(message) << Qt::endl;
 }
 
 int usageError(const QString &message, const QString &command)

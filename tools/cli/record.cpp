@@ -140,7 +140,7 @@ void print(bool json, const Record &record, const std::function<void()> &text)
 
 void print(bool json, const Record &record, const QString &line)
 {
-    print(json, record, [&] { out() << line << '\n'; });
+    print(json, record, [&] { out() << terminalSafe(line) << '\n'; });
 }
 
 void print(bool json, const List &list)

@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonDocument>
 
 #include <unistd.h>
 
@@ -74,10 +73,10 @@ void printComment(const Comment &comment, int depth)
     QStringList header {
         u'#' + comment.id(), comment.user(), formatDate(comment.date()), u"score %1"_s.arg(comment.score())};
     header.removeAll(QString());
-    out() << indent << header.join(u"  "_s) << '\n';
+    out() << indent << terminalSafe(header.join(u"  "_s), TextShape::Line) << '\n';
     if (!comment.subject().isEmpty())
-        out() << indent << "    " << comment.subject() << '\n';
-    const QStringList lines = comment.text().split(u'\n');
+        out() << indent << "    " << terminalSafe(comment.subject(), TextShape::Line) << '\n';
+    const QStringList lines = terminalSafe(comment.text()).split(u'\n');
     for (const QString &line : lines) {
         if (!line.isEmpty())
             out() << indent << "    " << line << '\n';
@@ -218,8 +217,7 @@ int runDownload(Session &session, const Invocation &invocation)
         : u"saved %1 (%2)"_s.arg(QDir::toNativeSeparators(saved.file), formatSize(saved.bytes));
     // With -o - the file is on standard output, so the summary goes to standard error.
     if (toStdout) {
-        err() << (invocation.json() ? QString::fromUtf8(QJsonDocument(toJson(summary)).toJson()) : line + u'\n')
-              << Qt::flush;
+        err() << (invocation.json() ? jsonText(toJson(summary)) : line + u'\n') << Qt::flush;
     } else {
         print(invocation.json(), summary, line);
     }
@@ -299,7 +297,7 @@ int runPrivateData(Session &session, const Invocation &invocation)
     const List values = list(storedValues(data.result), storedValueColumns);
     print(invocation.json(), {{u"app"_s, {}, app}, {u"key"_s, {}, key}, {u"values"_s, {}, values}}, [&] {
         if (values.rows.isEmpty())
-            out() << "no value stored under " << app << '/' << key << '\n';
+            out() << "no value stored under " << terminalSafe(QString(app + u'/' + key), TextShape::Line) << '\n';
         else
             printList(values);
     });
