@@ -20,6 +20,7 @@
 
 #include <csignal>
 #include <memory>
+#include <sys/stat.h>
 #ifdef Q_OS_LINUX
 #include <sys/prctl.h>
 #endif
@@ -109,6 +110,10 @@ private Q_SLOTS:
     void providerFileErrors();
     void usageAndFileErrors_data();
     void usageAndFileErrors();
+    void localFilesAreBounded_data();
+    void localFilesAreBounded();
+    void signalEndsAWaitingClient_data();
+    void signalEndsAWaitingClient();
     void writeErrorOnStandardOutput();
     void verboseSaysWhatHappened();
     void tls_data();
@@ -333,6 +338,118 @@ void TestCliSession::usageAndFileErrors()
     QCOMPARE(result.exitCode, exitCode);
     QVERIFY2(result.err.contains(message), qPrintable(result.err));
     QCOMPARE(server.requestCount(), 0);
+}
+
+void TestCliSession::localFilesAreBounded_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+
+    const QString fifo = m_home.filePath(u"fifo"_s);
+    QFile::remove(fifo);
+    if (mkfifo(QFile::encodeName(fifo).constData(), 0600) != 0)
+        QSKIP("cannot make a FIFO");
+    for (const QString &which : {u"calvix.conf"_s, u"$CALVIX_PROVIDER_FILE"_s, u"--provider-file"_s,
+             u"--password-file"_s, u"--cacert"_s}) {
+        const QString limit = which.contains(u"provider", Qt::CaseInsensitive) ? u"16.0 MiB"_s : u"1.0 MiB"_s;
+        QTest::addRow("%s: /dev/zero", qPrintable(which)) << which << u"/dev/zero"_s << u"(a character device)"_s;
+        QTest::addRow("%s: FIFO", qPrintable(which)) << which << fifo << u"(a FIFO)"_s;
+        QTest::addRow("%s: past the limit", qPrintable(which)) << which << u"big"_s << u"larger than "_s + limit;
+    }
+    QTest::newRow("--password-file -: /dev/zero") << u"--password-file"_s << u"-"_s << u"larger than 1.0 MiB"_s;
+}
+
+// A device, a FIFO nobody writes, or a file past the limit is refused at once, never read.
+void TestCliSession::localFilesAreBounded()
+{
+    QFETCH(QString, which);
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+
+    TestServer server; // nothing may reach it
+    announce(server);
+    QString path = kind;
+    if (kind == u"big") {
+        path = m_home.filePath(u"big"_s);
+        QFile big(path);
+        QVERIFY(big.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(big.resize(which.contains(u"provider", Qt::CaseInsensitive) ? (16 << 20) + 1 : (1 << 20) + 1)); // sparse
+    }
+    const auto removeBig = qScopeGuard([&] { QFile::remove(m_home.filePath(u"big"_s)); });
+    const QProcessEnvironment saved = m_environment;
+    const auto restore = qScopeGuard([&] { m_environment = saved; });
+
+    QStringList arguments {u"--provider-file"_s, server.url(u"/providers.xml"_s).toString()};
+    if (which == u"calvix.conf") {
+        arguments.clear();
+        QDir().mkpath(m_home.filePath(u"config/calvix"_s));
+        QVERIFY(QFile::link(path, m_home.filePath(u"config/calvix/calvix.conf"_s)));
+    } else if (which == u"$CALVIX_PROVIDER_FILE") {
+        arguments.clear();
+        m_environment.insert(u"CALVIX_PROVIDER_FILE"_s, path);
+    } else if (which == u"--provider-file") {
+        arguments = QStringList {which, path};
+    } else if (which == u"--password-file") {
+        arguments += QStringList {u"--user"_s, u"dana"_s, which, path};
+    } else {
+        arguments += QStringList {which, path};
+    }
+    QProcess process;
+    process.setProcessEnvironment(m_environment);
+    process.setWorkingDirectory(m_home.path());
+    process.setProgram(QStringLiteral(CALVIX_CLI_BINARY));
+    if (path == u"-")
+        process.setStandardInputFile(u"/dev/zero"_s);
+    const Result result = CalvixTest::runClient(process, arguments + QStringList {u"me"_s}, timeoutMs);
+    QVERIFY2(result.exitCode == 3, qPrintable(result.err));
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    QCOMPARE(server.requestCount(), 0);
+}
+
+void TestCliSession::signalEndsAWaitingClient_data()
+{
+    QTest::addColumn<bool>("onServer"); // else on standard input, before any request
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("password on a silent pipe, SIGINT") << false << SIGINT << 130;
+    QTest::newRow("password on a silent pipe, SIGTERM") << false << SIGTERM << 143;
+    QTest::newRow("stalled server, SIGINT") << true << SIGINT << 130;
+    QTest::newRow("stalled server, SIGTERM") << true << SIGTERM << 143;
+}
+
+void TestCliSession::signalEndsAWaitingClient()
+{
+    QFETCH(bool, onServer);
+    QFETCH(int, signal);
+    QFETCH(int, exitCode);
+
+    TestServer server;
+    announce(server);
+    server.route("/ocs/person/self", Response::withFault(Response::Fault::NeverAnswer));
+    QProcess process;
+    process.setProcessEnvironment(m_environment);
+    process.setWorkingDirectory(m_home.path());
+    QStringList arguments {u"--timeout"_s, u"0"_s, u"--provider-file"_s, server.url(u"/providers.xml"_s).toString(),
+        u"--user"_s, u"dana"_s, u"--password-file"_s, u"-"_s, u"me"_s};
+    QSignalSpy finished(&process, &QProcess::finished);
+    process.start(QStringLiteral(CALVIX_CLI_BINARY), arguments);
+    QVERIFY(process.waitForStarted(timeoutMs));
+    if (onServer) {
+        process.write("right-pw\n");
+        QTRY_VERIFY_WITH_TIMEOUT(server.requestCount() >= 2, timeoutMs);
+    } else {
+        QTest::qWait(300); // standard input stays open and silent
+    }
+    QTest::qWait(100);
+    QVERIFY(finished.isEmpty());
+    ::kill(pid_t(process.processId()), signal);
+    QVERIFY2(finished.wait(5000), "the client did not end");
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), exitCode);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(err.contains(signal == SIGINT ? u"interrupted"_s : u"terminated"_s), qPrintable(err));
 }
 
 void TestCliSession::writeErrorOnStandardOutput()
