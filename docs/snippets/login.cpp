@@ -29,8 +29,8 @@ void self(Calvix::Provider provider, QObject *context)
     QObject::connect(job, &Calvix::BaseJob::finished, context, [job] {
         if (job->metadata().error() == Calvix::Metadata::NoError)
             qInfo() << "logged in as" << job->result().id();
-        else if (job->metadata().statusCode() == 401)
-            qWarning() << "the server wants a login";
+        else if (job->metadata().failure() == Calvix::Metadata::Failure::LoginRefused)
+            qWarning() << "the server wants a login, or refused this one";
     });
     job->start();
     //! [self]

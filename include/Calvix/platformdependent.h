@@ -47,7 +47,8 @@ public:
     /// Asks the user for credentials; the library uses only the result: false makes the manager
     /// emit ProviderManager::authenticationCredentialsMissing() and abort the request.
     virtual bool askForCredentials(const QUrl &baseUrl, QString &user, QString &password) = 0;
-    /// Stores credentials for baseUrl; the result reaches the application unchanged.
+    /// Stores credentials for baseUrl; the result reaches the application unchanged. An empty user
+    /// asks the platform to forget what it stores for baseUrl (Provider::clearCredentials()).
     virtual bool saveCredentials(const QUrl &baseUrl, const QString &user, const QString &password) = 0;
     /// Sends request as a GET. Each request operation returns a new, running, non-null reply owned
     /// by a network access manager of the calling thread, that emits finished() exactly once and

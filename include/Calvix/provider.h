@@ -175,6 +175,11 @@ public:
     QString knowledgebaseServiceVersion() const;
     /// The version of the comment service; empty when not offered.
     QString commentServiceVersion() const;
+    /// The version of the event service; empty when not offered. \since 6.3
+    QString eventServiceVersion() const;
+    /// The version of the private data service ("privatedata" in the provider file); empty when
+    /// not offered. \since 6.3
+    QString privateDataServiceVersion() const;
     /// True when the server offers the person service. No call checks this for you.
     bool hasPersonService() const;
     /// True when the server offers the friend service.
@@ -195,6 +200,10 @@ public:
     bool hasKnowledgebaseService() const;
     /// True when the server offers the comment service.
     bool hasCommentService() const;
+    /// True when the server offers the event service. \since 6.3
+    bool hasEventService() const;
+    /// True when the server offers the private data service. \since 6.3
+    bool hasPrivateDataService() const;
 
     // Enablement and credentials, kept by the platform under the base URL.
     /// Whether the platform has this provider enabled; false for an invalid provider.
@@ -211,7 +220,16 @@ public:
     /// Makes every later request of this provider (and its copies) log in as user, then asks the
     /// platform to store the credentials and returns its answer; the credentials are kept in this
     /// provider whatever the platform answers. False, and nothing kept, for an invalid provider.
+    /// An empty user is no login: the same as clearCredentials().
     bool saveCredentials(const QString &user, const QString &password);
+    /**
+     * Forgets the login: later requests of this provider (and its copies) carry none, and the
+     * platform is asked to forget what it stores for this server (it is handed an empty user and
+     * password, which the built-in platform takes as "forget"). Returns the platform's answer;
+     * false for an invalid provider.
+     * \since 6.3
+     */
+    bool clearCredentials();
 
     // Requests
     /// The base URL text followed by path, parsed tolerantly; no separator is added.

@@ -122,7 +122,9 @@ Q_SIGNALS:
     /// A provider file was read and no download is pending; may come more than once.
     void defaultProvidersLoaded();
     /// A request to provider needed a login and no credentials could be supplied; the request was
-    /// aborted. provider is invalid when no provider's base URL matched the request.
+    /// aborted. Also when the server refused the login a request carried (HTTP 401; the job ends
+    /// with Metadata::Failure::LoginRefused), so that the application asks for it again.
+    /// provider is invalid when no provider's base URL matched the request.
     void authenticationCredentialsMissing(const Calvix::Provider &provider);
     /**
      * Loading the provider file provider failed with error: the download's own error, or
@@ -132,6 +134,15 @@ Q_SIGNALS:
      * read. For the last two a warning says what happened. No defaultProvidersLoaded() follows.
      */
     void failedToLoad(const QUrl &provider, QNetworkReply::NetworkError error);
+    /**
+     * Loading the provider file failed, emitted with failedToLoad(): outcome says why as a job's
+     * metadata would: error() NetworkError, failure() (Transport, Http, Timeout, Tls, TooLarge,
+     * NotOcs for a file that is no provider file, Transport for a local file that cannot be read
+     * or is no regular file or over 16 MiB), statusString() in words, statusCode() the HTTP
+     * status, url(), contentType() and sslErrors() of the download.
+     * \since 6.3
+     */
+    void providerFileFailed(const QUrl &file, const Calvix::Metadata &outcome);
 
 private Q_SLOTS:
     void fileFinished(const QString &url);
@@ -142,6 +153,7 @@ private Q_SLOTS:
 private:
     void readProviderFile(const QByteArray &xml, const QUrl &file);
     void parseProviderFile(QXmlStreamReader &xml, const QUrl &file);
+    void failFile(const QUrl &file, QNetworkReply::NetworkError error, const Metadata &outcome);
     std::unique_ptr<ProviderManagerPrivate> const d;
 };
 

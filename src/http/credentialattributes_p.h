@@ -11,6 +11,9 @@ namespace Calvix
 constexpr auto UserAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
 /// The password that goes with UserAttribute. (User + 3 is the cache scope of networkcache_p.h.)
 constexpr auto PasswordAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 2);
+/// Set on a reply that the provider manager aborted because the server asked for a login and
+/// none could be supplied.
+constexpr char LoginMissingProperty[] = "_calvix_login_missing";
 } // namespace Calvix
 
 #endif

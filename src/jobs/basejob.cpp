@@ -1,6 +1,7 @@
 #include "basejob.h"
 #include "calvixdebug_p.h"
 #include "credentialattributes_p.h"
+#include "failure_p.h"
 #include "platforminterfaces_p.h"
 #include "readmemo_p.h"
 #include "replyguard_p.h"
@@ -188,15 +189,7 @@ Envelope checkEnvelope(const QString &text, const QNetworkReply *reply, QString 
     return xml.hasError() ? broken() : Envelope::Whole;
 }
 
-// What ended a reply that failed or was cancelled, in kind and in words. Qt aborts a reply whose
-// transfer timeout expired, which looks like any other cancellation; the other canceller, the
-// manager for want of credentials, does so at a challenge, and the idle limit cannot have run out
-// before that long since the request was sent (Qt's coarse timer may fire a little early).
-struct Failed
-{
-    Metadata::Failure kind;
-    QString text;
-};
+} // namespace
 
 Failed classify(const QNetworkReply *reply, bool aborted, qint64 elapsed)
 {
@@ -205,7 +198,7 @@ Failed classify(const QNetworkReply *reply, bool aborted, qint64 elapsed)
     const QNetworkReply::NetworkError error = reply->error();
     const int timeout = request.transferTimeout();
     const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool challenged = httpStatus == 401 || httpStatus == 407;
+    const bool challenged = httpStatus == 401 || httpStatus == 407 || reply->property(LoginMissingProperty).toBool();
     if (const QString guarded = guardFailure(reply); !guarded.isNull()) {
         return {guardTooLarge(reply) ? Failure::TooLarge : Failure::Transport, guarded};
     }
@@ -222,7 +215,8 @@ Failed classify(const QNetworkReply *reply, bool aborted, qint64 elapsed)
         && request.attribute(QNetworkRequest::CacheLoadControlAttribute).toInt() == QNetworkRequest::AlwaysCache) {
         return {Failure::NotInCache, QStringLiteral("%1 is not in the cache").arg(loggableUrl(reply->url()))};
     }
-    if (error == QNetworkReply::AuthenticationRequiredError || httpStatus == 401) {
+    if (error == QNetworkReply::AuthenticationRequiredError || httpStatus == 401
+        || reply->property(LoginMissingProperty).toBool()) {
         return {Failure::LoginRefused, loginRefusedText(reply)};
     }
     if (error == QNetworkReply::SslHandshakeFailedError) {
@@ -233,6 +227,9 @@ Failed classify(const QNetworkReply *reply, bool aborted, qint64 elapsed)
     }
     return {Failure::Transport, errorText(reply)};
 }
+
+namespace
+{
 
 // Only code 100 is plain success; servers also send 101..199 with "ok" for success variants.
 bool isOcsSuccess(int code, const QString &status)

@@ -107,6 +107,10 @@ bool QtPlatformDependent::askForCredentials(const QUrl &, QString &, QString &)
 
 bool QtPlatformDependent::saveCredentials(const QUrl &baseUrl, const QString &user, const QString &password)
 {
+    if (user.isEmpty()) {
+        m_credentialStore.remove(baseUrl.toString());
+        return true;
+    }
     m_credentialStore.insert(baseUrl.toString(), qMakePair(user, password));
     return true;
 }

@@ -113,6 +113,8 @@ CALVIX_PROVIDER_SERVICE(fan, Fan)
 CALVIX_PROVIDER_SERVICE(forum, Forum)
 CALVIX_PROVIDER_SERVICE(knowledgebase, Knowledgebase)
 CALVIX_PROVIDER_SERVICE(comment, Comment)
+CALVIX_PROVIDER_SERVICE(event, Event)
+CALVIX_PROVIDER_SERVICE(privateData, PrivateData)
 #undef CALVIX_PROVIDER_SERVICE
 
 bool Provider::isEnabled() const
@@ -152,9 +154,22 @@ bool Provider::saveCredentials(const QString &user, const QString &password)
     if (!isValid()) {
         return false;
     }
+    if (user.isEmpty()) {
+        return clearCredentials();
+    }
     d->credentialUser = user;
     d->credentialPassword = password;
     return d->internals->saveCredentials(d->baseUrl, user, password);
+}
+
+bool Provider::clearCredentials()
+{
+    if (!isValid()) {
+        return false;
+    }
+    d->credentialUser.clear();
+    d->credentialPassword.clear();
+    return d->internals->saveCredentials(d->baseUrl, QString(), QString());
 }
 
 QUrl Provider::createUrl(const QString &path)

@@ -34,6 +34,8 @@ public:
     QNetworkRequest withPolicy(QNetworkRequest request) const;
     /// Gives the provider its manager's request policy.
     static void setPolicy(Provider &provider, std::shared_ptr<const RequestPolicy> policy);
+    /// The record of provider, shared by all its copies.
+    static ProviderPrivate &of(Provider &provider) { return *provider.d; }
 
     QUrl baseUrl;
 
@@ -52,6 +54,7 @@ public:
     QString forumVersion;
     QString knowledgebaseVersion;
     QString eventVersion;
+    QString privateDataVersion;
     QString commentVersion;
     QString registerUrl;
     PlatformDependent *internals = nullptr;

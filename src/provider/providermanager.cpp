@@ -1,5 +1,7 @@
 #include "providermanager.h"
 #include "calvixdebug_p.h"
+#include "credentialattributes_p.h"
+#include "failure_p.h"
 #include "itemreader_p.h"
 #include "platformcache.h"
 #include "platforminterfaces_p.h"
@@ -10,11 +12,20 @@
 
 #include <QAuthenticator>
 #include <QFile>
+#include <QSslError>
 #include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
 #include <QXmlStreamReader>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace Calvix
 {
@@ -50,6 +61,59 @@ QString notAProviderFile(const QXmlStreamReader &xml, QStringView root, int prov
     return QString();
 }
 
+// A provider file is a few KiB; a bigger local "file" is a mistake (or /dev/zero).
+constexpr qint64 MaxLocalProviderFile = 16 * 1024 * 1024;
+
+// The bytes of a local provider file, or the reason it cannot be read; *opened tells whether it
+// could be opened at all. Opened without blocking and checked to be a regular file first, so a
+// FIFO or a device never stalls the caller.
+QString readLocalFile(const QString &path, QByteArray *bytes, bool *opened)
+{
+    *opened = false;
+    QFile file(path);
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info = {};
+    if (fd < 0) {
+        return QString::fromLocal8Bit(std::strerror(errno));
+    }
+    *opened = true;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return QStringLiteral("not a regular file");
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return file.errorString();
+    }
+#else
+    if (!file.open(QIODevice::ReadOnly)) {
+        return file.errorString();
+    }
+    *opened = true;
+#endif
+    if (file.size() > MaxLocalProviderFile) {
+        return QStringLiteral("larger than %1 MiB").arg(MaxLocalProviderFile / (1024 * 1024));
+    }
+    *bytes = file.read(MaxLocalProviderFile + 1);
+    if (bytes->size() > MaxLocalProviderFile) {
+        return QStringLiteral("larger than %1 MiB").arg(MaxLocalProviderFile / (1024 * 1024));
+    }
+    return QString();
+}
+
+constexpr char SslErrorsProperty[] = "_calvix_ssl_errors";
+
+Metadata fileFailure(const QUrl &file, Metadata::Failure kind, const QString &why)
+{
+    Metadata outcome;
+    outcome.setError(Metadata::NetworkError);
+    outcome.setFailure(kind);
+    outcome.setStatusString(why);
+    outcome.setUrl(file);
+    return outcome;
+}
+
 // "ProviderManager: cannot load the provider file URL: why", for what failedToLoad's code cannot say.
 void warnUnloadable(const QUrl &file, const QString &why)
 {
@@ -78,6 +142,7 @@ struct ProviderEntry {
     QString name;
     QString registerUrl;
     QString person, friendV, message, achievement, activity, content, fan, forum, knowledgebase, event, comment;
+    QString privateData;
 };
 
 // A service element announces its protocol version in an attribute; its children are still walked.
@@ -104,6 +169,7 @@ const ChildRule<ProviderEntry> providerChildren[] = {
     {u"knowledgebase", serviceVersion<&ProviderEntry::knowledgebase>},
     {u"event", serviceVersion<&ProviderEntry::event>},
     {u"comment", serviceVersion<&ProviderEntry::comment>},
+    {u"privatedata", serviceVersion<&ProviderEntry::privateData>},
 };
 const ItemFormat<ProviderEntry> providerFormat({u"provider"}, providerChildren);
 } // namespace
@@ -117,6 +183,7 @@ public:
     QHash<QString, QNetworkReply *> downloads;
     bool authenticationSuppressed = false;
     std::shared_ptr<RequestPolicy> policy = std::make_shared<RequestPolicy>();
+    Metadata reading; // what a failure of the downloaded file being read reports besides its reason
 };
 
 ProviderManager::ProviderManager(const ProviderFlags &flags)
@@ -170,12 +237,21 @@ void ProviderManager::removeProviderFileFromDefaultProviders(const QUrl &url)
 void ProviderManager::addProviderFile(const QUrl &url)
 {
     if (url.isLocalFile()) {
-        QFile file(url.toLocalFile());
-        if (!file.open(QIODevice::ReadOnly)) {
-            qWarning() << "ProviderManager::addProviderFile: could not open provider file: " << loggableUrl(url);
+        QByteArray bytes;
+        bool opened = false;
+        if (const QString why = readLocalFile(url.toLocalFile(), &bytes, &opened); !why.isNull()) {
+            if (opened) {
+                warnUnloadable(url, why);
+            } else {
+                qWarning() << "ProviderManager::addProviderFile: could not open provider file: " << loggableUrl(url);
+            }
+            // From the event loop, as for a download: the caller connects after asking.
+            QTimer::singleShot(0, this, [this, url, why] {
+                failFile(url, QNetworkReply::ContentAccessDenied, fileFailure(url, Metadata::Failure::Transport, why));
+            });
             return;
         }
-        readProviderFile(file.readAll(), url);
+        readProviderFile(bytes, url);
         return;
     }
     const QString key = url.toString();
@@ -183,12 +259,16 @@ void ProviderManager::addProviderFile(const QUrl &url)
         return; // the running download serves
     }
     QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, ProviderPrivate().userAgent());
     // Follow redirects, but never from https to http.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     d->policy->apply(request);
     QNetworkReply *reply = d->platform->get(request);
     qCDebug(CALVIX_LOG) << "executing" << operationName(reply->operation()) << "for" << loggableUrl(reply->url());
     connect(reply, &QNetworkReply::finished, this, [this, key] { fileFinished(key); });
+    connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError> &errors) {
+        reply->setProperty(SslErrorsProperty, QVariant::fromValue(errors));
+    });
     guardReply(reply, this);
     d->downloads.insert(key, reply);
 }
@@ -197,18 +277,36 @@ void ProviderManager::fileFinished(const QString &url)
 {
     QNetworkReply *reply = d->downloads.take(url);
     if (!reply) {
-        Q_EMIT failedToLoad(QUrl(url), QNetworkReply::UnknownNetworkError);
+        failFile(QUrl(url), QNetworkReply::UnknownNetworkError,
+            fileFailure(QUrl(url), Metadata::Failure::Transport, QStringLiteral("the download was lost")));
         return;
     }
+    const auto outcome = [reply](const Failed &why) {
+        Metadata metadata = fileFailure(reply->url(), why.kind, why.text);
+        metadata.setStatusCode(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+        metadata.setContentType(
+            reply->header(QNetworkRequest::ContentTypeHeader).toString().section(u';', 0, 0).trimmed());
+        metadata.setSslErrors(reply->property(SslErrorsProperty).value<QList<QSslError>>());
+        metadata.setHeaders(reply->rawHeaderPairs());
+        return metadata;
+    };
     if (const QString guarded = guardFailure(reply); !guarded.isNull()) {
         warnUnloadable(QUrl(url), guarded);
-        Q_EMIT failedToLoad(QUrl(url), QNetworkReply::UnknownContentError);
+        failFile(QUrl(url), QNetworkReply::UnknownContentError, outcome(classify(reply, false, 0)));
     } else if (reply->error() != QNetworkReply::NoError) {
-        Q_EMIT failedToLoad(QUrl(url), reply->error());
+        failFile(QUrl(url), reply->error(), outcome(classify(reply, false, reply->request().transferTimeout())));
     } else {
+        d->reading = outcome({Metadata::Failure::NotOcs, QString()});
         readProviderFile(reply->readAll(), QUrl(url));
+        d->reading = Metadata();
     }
     reply->deleteLater();
+}
+
+void ProviderManager::failFile(const QUrl &file, QNetworkReply::NetworkError error, const Metadata &outcome)
+{
+    Q_EMIT failedToLoad(file, error);
+    Q_EMIT providerFileFailed(file, outcome);
 }
 
 void ProviderManager::addProviderFromXml(const QString &providerXml)
@@ -252,6 +350,7 @@ void ProviderManager::parseProviderFile(QXmlStreamReader &xml, const QUrl &file)
             d->providers.insert(entry.baseUrl, provider);
             d->providerFiles.insert(file, entry.baseUrl);
             ++read;
+            ProviderPrivate::of(provider).privateDataVersion = entry.privateData;
             Q_EMIT providerAdded(d->providers.value(entry.baseUrl));
         }
     });
@@ -261,7 +360,9 @@ void ProviderManager::parseProviderFile(QXmlStreamReader &xml, const QUrl &file)
     // Text handed over by the application is its own business; a file that is none is a failure.
     if (const QString why = notAProviderFile(xml, root, read); !file.isEmpty() && !why.isNull()) {
         warnUnloadable(file, why);
-        Q_EMIT failedToLoad(file, QNetworkReply::ProtocolFailure);
+        Metadata outcome = d->reading.url().isEmpty() ? fileFailure(file, Metadata::Failure::NotOcs, why) : d->reading;
+        outcome.setStatusString(why);
+        failFile(file, QNetworkReply::ProtocolFailure, outcome);
         return;
     }
     if (d->downloads.isEmpty()) {
@@ -333,15 +434,18 @@ std::chrono::milliseconds ProviderManager::transferTimeout() const
 
 void ProviderManager::authenticate(QNetworkReply *reply, QAuthenticator *authenticator)
 {
-    if (reply->request().hasRawHeader("Authorization")) {
-        return; // the request brought its own login; its job reports the refusal
-    }
     QUrl baseUrl;
     for (auto it = d->providers.cbegin(); it != d->providers.cend(); ++it) {
         if (it.key().isParentOf(reply->url())) {
             baseUrl = it.key();
             break;
         }
+    }
+    if (reply->request().hasRawHeader("Authorization")) {
+        // The request brought its own login and the server refused it: its job reports the
+        // refusal, and the application learns that it should ask for the login again.
+        Q_EMIT authenticationCredentialsMissing(d->providers.value(baseUrl));
+        return;
     }
     QString user;
     QString password;
@@ -358,6 +462,7 @@ void ProviderManager::authenticate(QNetworkReply *reply, QAuthenticator *authent
     qWarning() << "ProviderManager::authenticate: No authentication credentials provided, aborting."
                << loggableUrl(reply->url());
     Q_EMIT authenticationCredentialsMissing(d->providers.value(baseUrl));
+    reply->setProperty(LoginMissingProperty, true);
     reply->abort();
 }
 

@@ -226,8 +226,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("error");
         QTest::addColumn<int>("statusCode");
         QTest::addColumn<QString>("warning"); // expected warning, a regular expression; empty for none
+        QTest::addColumn<Metadata::Failure>("failure");
 
         using Fault = Response::Fault;
+        using F = Metadata::Failure;
         const Response ok = Response::ok(ocsReply(100, "<category><id>1</id></category>"));
         const auto net = int(Metadata::NetworkError);
         const auto none = int(Metadata::NoError);
@@ -235,35 +237,35 @@ private Q_SLOTS:
         cutChunked.chunked = true;
 
         QTest::newRow("connection refused")
-            << ok << true << false << Credentials::None << Trigger::None << net << 0 << QString();
+            << ok << true << false << Credentials::None << Trigger::None << net << 0 << QString() << F::Transport;
         QTest::newRow("reset before the headers") << Response::withFault(Fault::ResetBeforeHeaders) << false << false
-                                                  << Credentials::None << Trigger::None << net << 0 << QString();
+                                                  << Credentials::None << Trigger::None << net << 0 << QString() << F::Transport;
         QTest::newRow("reset during the headers") << Response::withFault(Fault::ResetDuringHeaders) << false << false
-                                                  << Credentials::None << Trigger::None << net << 0 << QString();
+                                                  << Credentials::None << Trigger::None << net << 0 << QString() << F::Transport;
         QTest::newRow("reset during the body")
             << Response::withFault(Fault::ResetMidBody, ocsReply(100)) << false << false << Credentials::None
-            << Trigger::None << net << 200 << QString();
+            << Trigger::None << net << 200 << QString() << F::Transport;
         QTest::newRow("body shorter than its Content-Length")
             << Response::withFault(Fault::CloseMidBody, ocsReply(100)) << false << false << Credentials::None
-            << Trigger::None << net << 200 << QString();
+            << Trigger::None << net << 200 << QString() << F::Transport;
         QTest::newRow("chunked body cut off")
-            << cutChunked << false << false << Credentials::None << Trigger::None << net << 200 << QString();
+            << cutChunked << false << false << Credentials::None << Trigger::None << net << 200 << QString() << F::Transport;
         QTest::newRow("never answers, then abort()")
             << Response::withFault(Fault::NeverAnswer) << false << false << Credentials::None << Trigger::AbortOnRequest
-            << none << 0 << QString();
+            << none << 0 << QString() << F::Aborted;
         QTest::newRow("abort() while the body arrives")
             << Response::withFault(Fault::ShortBody, ocsReply(100)) << false << false << Credentials::None
-            << Trigger::AbortInBody << none << 0 << QString();
+            << Trigger::AbortInBody << none << 0 << QString() << F::Aborted;
         QTest::newRow("redirect loop") << Response::redirect(302, "/loop") << false << false << Credentials::None
-                                       << Trigger::None << net << 302 << QString();
+                                       << Trigger::None << net << 302 << QString() << F::Transport;
         QTest::newRow("wrong password on the request")
-            << ok << false << true << Credentials::OnRequest << Trigger::None << net << 401 << QString();
+            << ok << false << true << Credentials::OnRequest << Trigger::None << net << 401 << QString() << F::LoginRefused;
         QTest::newRow("wrong password stored in the manager")
-            << ok << false << true << Credentials::StoredInManager << Trigger::None << net << 401 << QString();
+            << ok << false << true << Credentials::StoredInManager << Trigger::None << net << 401 << QString() << F::LoginRefused;
         QTest::newRow("HTTP 500 with an HTML body")
             << Response::withStatus(500, "<html><body><h1>Oops</h1><p>unclosed</body>")
                    .withHeader("Content-Type", "text/html")
-            << false << false << Credentials::None << Trigger::None << net << 500 << QString();
+            << false << false << Credentials::None << Trigger::None << net << 500 << QString() << F::Http;
     }
     void faultsEndOnceAndLeaveNothingBehind()
     {
@@ -275,6 +277,7 @@ private Q_SLOTS:
         QFETCH(int, error);
         QFETCH(int, statusCode);
         QFETCH(QString, warning);
+        QFETCH(Metadata::Failure, failure);
 
         TestServer server;
         server.setHandler([response](const Request &) { return response; });
@@ -329,6 +332,10 @@ private Q_SLOTS:
         QCOMPARE(finishedCount, 1);
         QCOMPARE(int(metadata.error()), error);
         QCOMPARE(metadata.statusCode(), statusCode);
+        QCOMPARE(metadata.failure(), failure);
+        if (!refused && trigger != Trigger::AbortOnRequest && credentials != Credentials::StoredInManager) {
+            QCOMPARE(metadata.url().path(), url.path());
+        }
         if (error == int(Metadata::NetworkError)) {
             QVERIFY(!metadata.statusString().isEmpty());
         }

@@ -13,6 +13,8 @@
 #include <QSslError>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Calvix;
 using CalvixTest::Request;
 using CalvixTest::Response;
@@ -135,6 +137,9 @@ private Q_SLOTS:
         const Metadata metadata = run(loggedIn(manager, server.url(QStringLiteral("/ocs/v1/"))).requestCategories());
         QCOMPARE(metadata.error(), Metadata::NetworkError);
         QVERIFY2(metadata.statusString().contains(tlsError), qPrintable(metadata.statusString()));
+        QCOMPARE(metadata.failure(), Metadata::Failure::Tls);
+        QVERIFY(std::any_of(metadata.sslErrors().cbegin(), metadata.sslErrors().cend(),
+            [expected](const QSslError &error) { return error.error() == expected; }));
         QTRY_VERIFY(refused.count() > 0); // the client broke off the handshake
 
         // A provider file from such a server is not read either.

@@ -123,7 +123,7 @@ struct LoginStep {
     Change change = Save;
     Call call = Plain;
     QString seenUser; ///< whose login the server got last; empty for none
-    int httpStatus = 0; ///< 0: the call succeeds
+    int httpStatus = 0; ///< 0: the call succeeds; -1: it ends for want of a login (status 0)
     QString serverPassword = {}; ///< if set, the server's password for alice from this step on
 };
 using LoginStory = QList<LoginStep>;
@@ -372,7 +372,9 @@ private Q_SLOTS:
         QTest::newRow("password changed") << LoginStory{aliceOk, aliceOkMultipart,
             {User, QStringLiteral("new"), S::Save, S::Plain, User, 0, QStringLiteral("new")},
             {User, QStringLiteral("new"), S::Save, S::Multipart, User, 0}};
-        QTest::newRow("logout") << LoginStory{aliceOk, aliceOkMultipart, {QString(), QString(), S::Save, S::Plain, QString(), 401}};
+        // Saving an empty user is a logout: the request carries no login and the manager, with
+        // nothing stored, ends it at the server's challenge.
+        QTest::newRow("logout") << LoginStory{aliceOk, aliceOkMultipart, {QString(), QString(), S::Save, S::Plain, QString(), -1}};
         QTest::newRow("another user, as the platform reports it") << LoginStory{aliceOk, aliceOkMultipart,
             {QStringLiteral("bob"), QStringLiteral("b0b"), S::LoadFromPlatform, S::Plain, QStringLiteral("bob"), 0}};
         QTest::newRow("non-ASCII password") << LoginStory{{User, umlauts, S::Save, S::Plain, User, 0, umlauts}};
@@ -420,7 +422,14 @@ private Q_SLOTS:
             QCOMPARE(basicUser(server.lastRequest()), step.seenUser);
             if (step.httpStatus == 0) {
                 QVERIFY2(metadata.error() == Metadata::NoError, qPrintable(context + u": " + metadata.statusString()));
+                QCOMPARE(metadata.failure(), Metadata::Failure::None);
+            } else if (step.httpStatus == -1) {
+                QCOMPARE(metadata.error(), Metadata::NetworkError);
+                QCOMPARE(metadata.statusCode(), 0);
+                QCOMPARE(metadata.failure(), Metadata::Failure::LoginRefused);
+                QVERIFY(!provider.hasCredentials());
             } else {
+                QCOMPARE(metadata.failure(), Metadata::Failure::LoginRefused);
                 QCOMPARE(metadata.error(), Metadata::NetworkError);
                 QCOMPARE(metadata.statusCode(), step.httpStatus);
                 QCOMPARE(metadata.statusString(), step.user.isEmpty()

@@ -62,6 +62,11 @@ private Q_SLOTS:
         QVERIFY(f.run(job));
         QCOMPARE(int(metadata.error()), error);
         QCOMPARE(metadata.isRateLimited(), limited);
+        const Metadata::Failure failure = limited ? Metadata::Failure::RateLimited
+            : error == int(Metadata::OcsError)    ? Metadata::Failure::Ocs
+            : error == int(Metadata::NetworkError) ? Metadata::Failure::Http
+                                                   : Metadata::Failure::None;
+        QCOMPARE(metadata.failure(), failure);
         // A date counts from now: allow for the second that may pass on the way.
         QVERIFY2(metadata.retryAfter() <= retryAfter && metadata.retryAfter() >= retryAfter - 2,
             qPrintable(QString::number(metadata.retryAfter())));
@@ -96,6 +101,7 @@ private Q_SLOTS:
         if (timesOut) {
             QCOMPARE(metadata.error(), Metadata::NetworkError);
             QVERIFY2(metadata.statusString().contains(u"timed out after 300 ms"), qPrintable(metadata.statusString()));
+            QCOMPARE(metadata.failure(), Metadata::Failure::Timeout);
         } else {
             QCOMPARE(metadata.error(), Metadata::NoError);
         }

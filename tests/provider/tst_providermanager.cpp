@@ -7,7 +7,10 @@
 
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace Calvix;
 using CalvixTest::Response;
@@ -29,7 +32,11 @@ class TestProviderManager : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { qRegisterMetaType<Provider>(); }
+    void initTestCase()
+    {
+        qRegisterMetaType<Provider>();
+        qRegisterMetaType<Metadata>();
+    }
 
     void readsProvidersFromText()
     {
@@ -39,7 +46,8 @@ private Q_SLOTS:
         manager.addProviderFromXml(providerXml(QStringLiteral("https://ocs.example/v1/"), QStringLiteral("First"),
                                                QStringLiteral("<person ocsversion=\"1.5\"/><content ocsversion=\"1.6\"/>"
                                                               "<wrap><comment ocsversion=\"1.0\"/></wrap><friend/>"
-                                                              "<fan ocsversion=\"\"/>")));
+                                                              "<fan ocsversion=\"\"/><event ocsversion=\"1.7\"/>"
+                                                              "<privatedata ocsversion=\"1.7\"/>")));
         QCOMPARE(added.count(), 1);
         QCOMPARE(loaded.count(), 1);
         const Provider provider = manager.providerByUrl(QUrl(QStringLiteral("https://ocs.example/v1/")));
@@ -53,6 +61,9 @@ private Q_SLOTS:
         QVERIFY(!provider.hasFriendService()); // no ocsversion attribute
         QVERIFY(!provider.hasFanService()); // empty ocsversion
         QVERIFY(!provider.hasForumService());
+        QCOMPARE(provider.eventServiceVersion(), QStringLiteral("1.7"));
+        QCOMPARE(provider.privateDataServiceVersion(), QStringLiteral("1.7"));
+        QVERIFY(!manager.providerByUrl(QUrl(QStringLiteral("https://ocs.example/v1/"))).hasMessageService());
         QCOMPARE(manager.providerFiles(), QList<QUrl>{QUrl()});
     }
 
@@ -141,7 +152,8 @@ private Q_SLOTS:
         QCOMPARE(events, (QStringList{QStringLiteral("added ") + base, QStringLiteral("loaded")}));
         QCOMPARE(server.requestCount(), 1);
         const auto request = server.lastRequest();
-        QVERIFY(!request.header("User-Agent").startsWith("tst_"));
+        // The provider file is asked for as the application, like every other request.
+        QVERIFY(request.header("User-Agent").startsWith("tst_"));
         QVERIFY(!request.hasHeader("Authorization"));
         QCOMPARE(manager.providerFor(file).baseUrl().toString(), base);
     }
@@ -159,6 +171,97 @@ private Q_SLOTS:
         QCOMPARE(failed.first().at(1).value<QNetworkReply::NetworkError>(), QNetworkReply::ContentNotFoundError);
         QTest::qWait(50);
         QCOMPARE(loaded.count(), 0);
+    }
+
+    // Every failure to load a provider file comes with its outcome as data, as a job's would.
+    void failuresAreReportedAsData_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<int>("httpStatus");
+        QTest::addColumn<QString>("contentType");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("HTTP 404") << QStringLiteral("missing") << int(Metadata::Failure::Http) << 404 << QString()
+                                  << QString();
+        QTest::newRow("captive portal page") << QStringLiteral("portal") << int(Metadata::Failure::NotOcs) << 200
+                                             << QStringLiteral("text/html") << QStringLiteral("not XML");
+        QTest::newRow("refused connection") << QStringLiteral("closed") << int(Metadata::Failure::Transport) << 0
+                                            << QString() << QString();
+        QTest::newRow("local FIFO") << QStringLiteral("fifo") << int(Metadata::Failure::Transport) << 0 << QString()
+                                    << QStringLiteral("not a regular file");
+        QTest::newRow("local device") << QStringLiteral("/dev/zero") << int(Metadata::Failure::Transport) << 0
+                                      << QString() << QStringLiteral("not a regular file");
+        QTest::newRow("local file missing") << QStringLiteral("/nonexistent/providers.xml")
+                                            << int(Metadata::Failure::Transport) << 0 << QString()
+                                            << QStringLiteral("could not open provider file");
+    }
+    void failuresAreReportedAsData()
+    {
+        QFETCH(QString, source);
+        QFETCH(int, failure);
+        QFETCH(int, httpStatus);
+        QFETCH(QString, contentType);
+        QFETCH(QString, warning);
+        TestServer server;
+        server.route("/portal", Response::ok("<html><body>Log in to the hotel network<br></body></html>", "text/html"));
+        QTemporaryDir folder;
+        QUrl file;
+        if (source == u"fifo") {
+            const QString fifo = folder.filePath(QStringLiteral("providers.xml"));
+            QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+            file = QUrl::fromLocalFile(fifo); // nobody writes it: opening it for reading would block
+        } else if (source.startsWith(u'/')) {
+            file = QUrl::fromLocalFile(source);
+        } else if (source == u"closed") {
+            file = server.url(QStringLiteral("/providers.xml"));
+            server.close();
+        } else {
+            file = server.url(u'/' + source);
+        }
+        if (!warning.isEmpty()) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(warning)));
+        }
+        ProviderManager manager(ProviderManager::DisablePlugins);
+        QSignalSpy failed(&manager, &ProviderManager::failedToLoad);
+        QSignalSpy outcomes(&manager, &ProviderManager::providerFileFailed);
+        manager.addProviderFile(file);
+        QTRY_COMPARE(outcomes.count(), 1);
+        QCOMPARE(failed.count(), 1);
+        const Metadata outcome = outcomes.first().at(1).value<Metadata>();
+        QCOMPARE(outcomes.first().at(0).toUrl(), file);
+        QCOMPARE(outcome.error(), Metadata::NetworkError);
+        QCOMPARE(int(outcome.failure()), failure);
+        QCOMPARE(outcome.statusCode(), httpStatus);
+        QCOMPARE(outcome.contentType(), contentType);
+        QCOMPARE(outcome.url(), file);
+        QVERIFY(!outcome.statusString().isEmpty());
+    }
+
+    // A login the server refuses is reported to the application, which may ask for another.
+    void refusedLoginAsksForCredentials()
+    {
+        TestServer server;
+        server.setHandler([](const CalvixTest::Request &) { return Response::ocs(100, "ok"); });
+        server.requireBasicAuth("alice", "secret");
+        ProviderManager manager(ProviderManager::DisablePlugins);
+        manager.addProviderFromXml(providerXml(server.url(QStringLiteral("/ocs/v1/")).toString()));
+        Provider provider = manager.providers().first();
+        provider.saveCredentials(QStringLiteral("alice"), QStringLiteral("wrong"));
+        QSignalSpy missing(&manager, &ProviderManager::authenticationCredentialsMissing);
+        ItemJob<Config> *job = provider.requestConfig();
+        Metadata metadata;
+        connect(job, &BaseJob::finished, this, [&](BaseJob *j) { metadata = j->metadata(); });
+        QPointer<BaseJob> guard(job);
+        job->start();
+        QTRY_VERIFY(guard.isNull());
+        QCOMPARE(metadata.statusCode(), 401);
+        QCOMPARE(metadata.failure(), Metadata::Failure::LoginRefused);
+        QCOMPARE(missing.count(), 1);
+        QCOMPARE(missing.first().first().value<Provider>().baseUrl(), provider.baseUrl());
+
+        QVERIFY(provider.clearCredentials());
+        QVERIFY(!provider.hasCredentials());
+        QVERIFY(!provider.createRequest(QStringLiteral("config")).hasRawHeader("Authorization"));
     }
 
     // Many provider files give the location without its final slash; calls append their paths to it.
@@ -231,6 +334,7 @@ private Q_SLOTS:
         QCOMPARE(finished, 1);
         QCOMPARE(metadata.error(), Metadata::NetworkError);
         QCOMPARE(metadata.statusCode(), 0);
+        QCOMPARE(metadata.failure(), Metadata::Failure::LoginRefused);
         QCOMPARE(missing.count(), 1);
         QCOMPARE(missing.first().first().value<Provider>().baseUrl(), provider.baseUrl());
     }

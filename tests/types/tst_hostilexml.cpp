@@ -315,10 +315,14 @@ private Q_SLOTS:
                                   << QStringLiteral("before") << false;
         QTest::newRow("an OCS reply") << fixture(QStringLiteral("comment-reply.xml")) << QStringList() << QString()
                                       << false;
+        QTest::newRow("15 MB name") << "<providers><provider><location>https://big.example/</location><name>"
+                + QByteArray(15 * 1024 * 1024, 'n') + "</name></provider></providers>"
+                                     << QStringList {QStringLiteral("https://big.example/")}
+                                     << QString(15 * 1024 * 1024, u'n') << false;
+        // A provider file is a few KiB: a local one past 16 MiB is refused unread.
         QTest::newRow("100 MB name") << "<providers><provider><location>https://big.example/</location><name>"
                 + QByteArray(100 * 1024 * 1024, 'n') + "</name></provider></providers>"
-                                     << QStringList {QStringLiteral("https://big.example/")}
-                                     << QString(100 * 1024 * 1024, u'n') << false;
+                                     << QStringList() << QString() << false;
     }
     void providerFiles()
     {
@@ -334,6 +338,8 @@ private Q_SLOTS:
 
         if (QByteArrayView(QTest::currentDataTag()) == "an OCS reply") {
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not a provider file")));
+        } else if (QByteArrayView(QTest::currentDataTag()) == "100 MB name") {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("larger than 16 MiB")));
         }
         ProviderManager manager(ProviderManager::DisablePlugins);
         QList<Provider> added;
