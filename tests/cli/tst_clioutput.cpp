@@ -1,6 +1,7 @@
-// The client's text helpers on their own: server text made safe for a terminal, display widths
-// for aligned tables, and the progress line.
+// The client's helpers on their own: the exit code of each kind of failure, server text made
+// safe for a terminal, display widths for aligned tables, and the progress line.
 
+#include "commands.h"
 #include "output.h"
 #include "terminal.h"
 
@@ -13,11 +14,15 @@
 using namespace Qt::StringLiterals;
 using namespace Calvix::Cli;
 
+Q_DECLARE_METATYPE(Calvix::Metadata::Failure)
+
 class TestCliOutput : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void exitCodeOfEveryFailure_data();
+    void exitCodeOfEveryFailure();
     void terminalSafe_data();
     void terminalSafe();
     void jsonEscapesWhatTerminalsActOn();
@@ -28,6 +33,48 @@ private Q_SLOTS:
     void progressLine_data();
     void progressLine();
 };
+
+void TestCliOutput::exitCodeOfEveryFailure_data()
+{
+    using Failure = Calvix::Metadata::Failure;
+    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<int>("exitCode"); // as the exit table in --help and the README documents it
+
+    // 1: the server answered in OCS with a failure or asks to wait; 3: network, timeout, HTTP,
+    // TLS, login or file error, a reply that is not OCS; 130: interrupted.
+    const QList<QPair<Failure, int>> table {
+        {Failure::None, 0},
+        {Failure::Ocs, 1},
+        {Failure::Http, 3},
+        {Failure::Transport, 3},
+        {Failure::Timeout, 3},
+        {Failure::Tls, 3},
+        {Failure::LoginRefused, 3},
+        {Failure::NotOcs, 3},
+        {Failure::BrokenReply, 3},
+        {Failure::NotInCache, 3},
+        {Failure::RateLimited, 1},
+        {Failure::TooLarge, 3},
+        {Failure::Aborted, 130},
+        {Failure::ChecksumMismatch, 3},
+        {Failure::NotAFile, 3},
+        {Failure::TargetExists, 3},
+    };
+    // One row per kind, in the order of the enumeration; a new kind needs its row.
+    QCOMPARE(table.size(), qsizetype(Failure::TargetExists) + 1);
+    for (qsizetype i = 0; i < table.size(); ++i) {
+        QCOMPARE(int(table.at(i).first), int(i));
+        QTest::addRow("failure %d", int(i)) << table.at(i).first << table.at(i).second;
+    }
+}
+
+void TestCliOutput::exitCodeOfEveryFailure()
+{
+    QFETCH(Calvix::Metadata::Failure, failure);
+    QFETCH(int, exitCode);
+
+    QCOMPARE(int(exitCodeOf(failure)), exitCode);
+}
 
 void TestCliOutput::terminalSafe_data()
 {

@@ -261,6 +261,11 @@ void TestCliSession::replyErrors_data()
         << Response::withStatus(429, "slow down").withHeader("Retry-After", "7") << 1
         << u"rate limited by SERVER; try again in 7 s"_s;
     QTest::newRow("HTTP 500") << Response::withStatus(500, "oops") << 3 << u"HTTP status 500"_s;
+    QTest::newRow("reply cut off")
+        << Response::ok("<ocs><meta><status>ok</status><statuscode>100</statuscode></meta><data><category><id>1")
+        << 3 << u"reply from URL: broken OCS reply (HTTP 200): line 1"_s;
+    QTest::newRow("login asked for") << Response::withStatus(401).withHeader("WWW-Authenticate", "Basic realm=\"ocs\"")
+                                     << 3 << u"the server at SERVER asks for a login: this command needs --user NAME"_s;
 }
 
 void TestCliSession::replyErrors()
@@ -278,6 +283,7 @@ void TestCliSession::replyErrors()
     const QString expected = QString(message)
                                  .replace(u"URL"_s, server.url(u"/ocs/content/categories"_s).toString())
                                  .replace(u"SERVER"_s, server.url(u"/ocs/"_s).toString());
+    QEXPECT_FAIL("reply cut off", "Metadata::url() is lost when the job reads the body", Continue);
     QVERIFY2(result.err.contains(expected), qPrintable(result.err + u"\nexpected: "_s + expected));
     QVERIFY(result.out.isEmpty());
 }
