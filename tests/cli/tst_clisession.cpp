@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -127,6 +128,8 @@ private Q_SLOTS:
     void helpShowsExitCodesAndWhereItLooked();
     void dailyUse_data();
     void dailyUse();
+    void jsonSaysWhatTheServerSaid_data();
+    void jsonSaysWhatTheServerSaid();
     void serverTextIsSafeOnATerminal_data();
     void serverTextIsSafeOnATerminal();
     void completionsNameEveryCommand_data();
@@ -690,6 +693,69 @@ void TestCliSession::dailyUse()
     QVERIFY2(result.exitCode == exitCode, qPrintable(result.err));
     QVERIFY2(result.err.contains(err), qPrintable(result.err));
     QVERIFY2(result.out.contains(out), qPrintable(result.out));
+}
+
+void TestCliSession::jsonSaysWhatTheServerSaid_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QString>("path"); // in the JSON document: keys and array indexes, '/' between
+    QTest::addColumn<QJsonValue>("value"); // undefined: the key is left out
+
+    const QStringList search {u"search"_s, u"--pagesize"_s, u"10"_s};
+    QTest::newRow("page size not given") << search << u"pageSize"_s << QJsonValue(QJsonValue::Undefined);
+    QTest::newRow("pages from the size asked for") << search << u"pages"_s << QJsonValue(3);
+    QTest::newRow("page size given") << QStringList {u"search"_s, u"sized"_s} << u"pageSize"_s << QJsonValue(5);
+    QTest::newRow("pages from the size given") << QStringList {u"search"_s, u"sized"_s} << u"pages"_s << QJsonValue(5);
+    const QStringList download {u"download"_s, u"1"_s, u"-o"_s, u"-"_s};
+    QTest::newRow("download without tags") << download << u"tags"_s << QJsonValue(QJsonArray());
+    QTest::newRow("item without tags") << QStringList {u"show"_s, u"1"_s} << u"tags"_s << QJsonValue(QJsonArray());
+    QTest::newRow("file of an item without tags")
+        << QStringList {u"show"_s, u"1"_s} << u"files/0/tags"_s << QJsonValue(QJsonArray());
+    QTest::newRow("every service of a provider: event") << QStringList {u"providers"_s} << u"0/services/event"_s
+                                                         << QJsonValue(u"1.5"_s);
+    QTest::newRow("every service of a provider: private data")
+        << QStringList {u"providers"_s} << u"0/services/privatedata"_s << QJsonValue(u"1.4"_s);
+}
+
+void TestCliSession::jsonSaysWhatTheServerSaid()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QString, path);
+    QFETCH(QJsonValue, value);
+
+    TestServer server;
+    server.route("/providers.xml",
+        Response::ok("<providers><provider><location>" + server.url(u"/ocs/"_s).toString().toUtf8()
+            + "</location><name>Scripted</name><services><content ocsversion=\"1.6\"/><event ocsversion=\"1.5\"/>"
+              "<privatedata ocsversion=\"1.4\"/></services></provider></providers>"));
+    const QByteArray item = "<content details=\"summary\"><id>1</id><name>One</name></content>";
+    server.setHandler([&](const CalvixTest::Request &request) {
+        if (request.path == "/ocs/content/data/1")
+            return Response::ocs(100, "ok",
+                "<content details=\"full\"><id>1</id><name>One</name><tags></tags><downloadname1>f.bin</downloadname1>"
+                "<downloadlink1>http://127.0.0.1:1/f.bin</downloadlink1><downloadtags1/></content>");
+        if (request.path.startsWith("/ocs/content/data"))
+            return Response::ocs(100, "ok", item, {},
+                request.query.contains("search=sized") ? "<totalitems>25</totalitems><itemsperpage>5</itemsperpage>"
+                                                      : "<totalitems>25</totalitems>");
+        if (request.path.startsWith("/ocs/content/download/"))
+            return Response::ocs(100, "ok",
+                "<content details=\"download\"><downloadway>0</downloadway><downloadlink>"
+                    + server.url(u"/files/f.bin"_s).toString().toUtf8()
+                    + "</downloadlink><mimetype>application/octet-stream</mimetype><downloadmd5sum/>"
+                      "<downloadtags></downloadtags></content>");
+        if (request.path == "/files/f.bin")
+            return Response::ok("bytes", "application/octet-stream");
+        return Response::withStatus(404);
+    });
+    const Result result = run(QStringList {u"--json"_s, u"--provider-file"_s, server.url(u"/providers.xml"_s).toString()} + command);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    // With -o - the summary is on standard error.
+    const QJsonDocument document = QJsonDocument::fromJson((command.contains(u"-"_s) ? result.err : result.out).toUtf8());
+    QJsonValue found = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    for (const QString &step : path.split(u'/'))
+        found = found.isArray() ? found.toArray().at(step.toInt()) : found.toObject().value(step);
+    QCOMPARE(found, value);
 }
 
 void TestCliSession::serverTextIsSafeOnATerminal_data()

@@ -38,10 +38,12 @@ struct Paging
 
     // The page as one JSON document, or as `items` in text followed by a line on where it is;
     // returns the exit code. Without a count from the server, the total and the number of pages
-    // stay unknown. A page past the last is wrong usage, said instead of an empty page.
+    // stay unknown; without its page size, that one. A page past the last is wrong usage, said instead of an empty page.
     int print(bool json, Metadata metadata, const List &items, const std::function<void()> &text) const
     {
-        const int perPage = metadata.itemsPerPage() > 0 ? metadata.itemsPerPage() : pageSize;
+        // A server that does not give its page size is taken to use the one asked for.
+        const bool sized = metadata.hasItemsPerPage() && metadata.itemsPerPage() > 0;
+        const int perPage = sized ? metadata.itemsPerPage() : pageSize;
         const bool counted = metadata.hasTotalItems();
         const int total = counted ? metadata.totalItems() : -1;
         if (counted && total > 0 && page > pageCount(total, perPage) && items.rows.isEmpty()) {
@@ -51,7 +53,7 @@ struct Paging
         const Record document {
             {u"page"_s, {}, page},
             {u"pages"_s, {}, counted ? Value(pageCount(total, perPage)) : Value()},
-            {u"pageSize"_s, {}, perPage},
+            {u"pageSize"_s, {}, sized ? Value(perPage) : Value()},
             {u"totalItems"_s, {}, counted ? Value(total) : Value()},
             {u"items"_s, {}, items},
         };
