@@ -132,8 +132,9 @@ private Q_SLOTS:
     void jsonSaysWhatTheServerSaid();
     void serverTextIsSafeOnATerminal_data();
     void serverTextIsSafeOnATerminal();
-    void completionsNameEveryCommand_data();
-    void completionsNameEveryCommand();
+    void completionsMatchTheCommandTable_data();
+    void completionsMatchTheCommandTable();
+    void readmeShowsTheHelp();
 
 private:
     Result run(const QStringList &arguments, const QByteArray &input = {}) const;
@@ -142,6 +143,8 @@ private:
     QTemporaryDir m_home; // cache and configuration folders of the runs
     QProcessEnvironment m_environment;
     QStringList m_commands; // as 'calvix --help' lists them
+    // The options by command as the help lists them, "" for the global ones: "--name" and "-x".
+    QMap<QString, QSet<QString>> m_options;
     std::unique_ptr<DemoServer> m_demo; // shared by the rows that do not count requests
     std::unique_ptr<TestCertificates> m_certificates;
 };
@@ -182,6 +185,29 @@ void TestCliSession::initTestCase()
     for (auto it = name.globalMatch(commands); it.hasNext();)
         m_commands.append(it.next().captured(1));
     QVERIFY2(m_commands.size() > 5, qPrintable(help.out));
+
+    // "  -h, --help  ..." and "      --provider-file PATH_OR_URL  ..." under "Options:".
+    static const QRegularExpression option(u"^  (?:(-[a-zA-Z]), )?\\s*(--[a-z][a-z-]*)"_s, QRegularExpression::MultilineOption);
+    const auto optionsOf = [&](const QString &section) {
+        QSet<QString> found;
+        for (auto it = option.globalMatch(section.section(u"\n\n"_s, 0, 0)); it.hasNext();) {
+            const auto match = it.next();
+            found.insert(match.captured(2));
+            if (match.hasCaptured(1) && !match.captured(1).isEmpty())
+                found.insert(match.captured(1));
+        }
+        return found;
+    };
+    m_options[QString()] = optionsOf(help.out.section(u"\nOptions:\n"_s, 1));
+    QVERIFY(m_options.value(QString()).contains(u"--provider-file"_s));
+    for (const QString &command : std::as_const(m_commands)) {
+        const Result commandHelp = run({command, u"--help"_s});
+        QCOMPARE(commandHelp.exitCode, 0);
+        const QString section = commandHelp.out.section(u"\nOptions of %1:\n"_s.arg(command), 1);
+        if (!section.isEmpty())
+            m_options[command] = optionsOf(section);
+    }
+    QVERIFY(m_options.value(u"download"_s).contains(u"-o"_s));
 }
 
 void TestCliSession::cleanupTestCase()
@@ -811,7 +837,98 @@ void TestCliSession::serverTextIsSafeOnATerminal()
             QString::fromUtf8("Fine\rEVIL\xc2\x9b" "2J\xe2\x80\xaetxt.exe"));
 }
 
-void TestCliSession::completionsNameEveryCommand_data()
+namespace
+{
+
+QSet<QString> words(const QString &text)
+{
+    const QStringList list = text.split(u' ', Qt::SkipEmptyParts);
+    return QSet<QString>(list.cbegin(), list.cend());
+}
+
+// "--name" and "-x" options named in text.
+QSet<QString> optionsIn(const QString &text)
+{
+    static const QRegularExpression option(u"(?<![\\w-])(--[a-z][a-z-]*|-[a-zA-Z])(?![\\w-])"_s);
+    QSet<QString> found;
+    for (auto it = option.globalMatch(text); it.hasNext();)
+        found.insert(it.next().captured(1));
+    return found;
+}
+
+// What a completion script offers: the commands, and the options by command ("" for global).
+struct Offered
+{
+    QSet<QString> commands;
+    QMap<QString, QSet<QString>> options;
+};
+
+Offered offeredByBash(const QString &script)
+{
+    Offered offered;
+    static const QRegularExpression commands(u"local commands=\"([^\"]*)\""_s);
+    static const QRegularExpression globals(u"local globals=\"([^\"]*)\""_s);
+    static const QRegularExpression perCommand(u"^\\s*([a-z]+)\\) options=\"([^\"]*)\""_s,
+        QRegularExpression::MultilineOption);
+    offered.commands = words(commands.match(script).captured(1));
+    offered.options[QString()] = words(globals.match(script).captured(1));
+    for (auto it = perCommand.globalMatch(script); it.hasNext();) {
+        const auto match = it.next();
+        offered.options[match.captured(1)] = words(match.captured(2));
+    }
+    return offered;
+}
+
+Offered offeredByZsh(const QString &script)
+{
+    Offered offered;
+    const QString commands = script.section(u"commands=("_s, 1).section(u"\n)"_s, 0, 0);
+    static const QRegularExpression command(u"^\\s*'([a-z]+):"_s, QRegularExpression::MultilineOption);
+    for (auto it = command.globalMatch(commands); it.hasNext();)
+        offered.commands.insert(it.next().captured(1));
+    offered.options[QString()] = optionsIn(script.section(u"_arguments -C"_s, 1).section(u"'1:command:"_s, 0, 0));
+    const QString perCommand = script.section(u"case $words[1] in"_s, 1).section(u"esac"_s, 0, 0);
+    static const QRegularExpression branch(u"^\\s*([a-z]+)\\)(.*?);;"_s,
+        QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = branch.globalMatch(perCommand); it.hasNext();) {
+        const auto match = it.next();
+        if (QSet<QString> options = optionsIn(match.captured(2)); !options.isEmpty())
+            offered.options[match.captured(1)] = options;
+    }
+    return offered;
+}
+
+Offered offeredByFish(const QString &script)
+{
+    Offered offered;
+    static const QRegularExpression line(u"^complete -c calvix(?: -n \"(not )?__fish_seen_subcommand_from ([^\"]*)\")?(.*)$"_s,
+        QRegularExpression::MultilineOption);
+    static const QRegularExpression argument(u" -a ([a-z]+) -d"_s);
+    static const QRegularExpression longName(u" -l ([a-z-]+)"_s);
+    static const QRegularExpression shortName(u" -s ([a-zA-Z])"_s);
+    for (auto it = line.globalMatch(script); it.hasNext();) {
+        const auto match = it.next();
+        const bool global = match.captured(2).isEmpty() || !match.captured(1).isEmpty();
+        const QString rest = match.captured(3);
+        QSet<QString> options;
+        if (const auto name = longName.match(rest); name.hasMatch())
+            options.insert(u"--"_s + name.captured(1));
+        if (const auto name = shortName.match(rest); name.hasMatch())
+            options.insert(u"-"_s + name.captured(1));
+        if (const auto name = argument.match(rest); global && name.hasMatch())
+            offered.commands.insert(name.captured(1));
+        const QStringList scopes = global ? QStringList {QString()} : match.captured(2).split(u' ');
+        for (const QString &scope : scopes) {
+            if (!options.isEmpty())
+                offered.options[scope] += options;
+        }
+    }
+    return offered;
+}
+
+} // namespace
+
+void TestCliSession::completionsMatchTheCommandTable_data()
 {
     QTest::addColumn<QString>("file");
 
@@ -821,19 +938,55 @@ void TestCliSession::completionsNameEveryCommand_data()
     QTest::newRow("fish") << folder + u"/calvix.fish"_s;
 }
 
-void TestCliSession::completionsNameEveryCommand()
+// Every command and every option of the help, global and per command, and nothing else.
+void TestCliSession::completionsMatchTheCommandTable()
 {
     QFETCH(QString, file);
 
     QFile completions(file);
     QVERIFY2(completions.open(QIODevice::ReadOnly), qPrintable(file));
-    const QString text = QString::fromUtf8(completions.readAll());
-    for (const QString &command : std::as_const(m_commands)) {
-        const QRegularExpression word(u"\\b%1\\b"_s.arg(QRegularExpression::escape(command)));
-        QVERIFY2(text.contains(word), qPrintable(u"%1 misses the command %2"_s.arg(file, command)));
+    const QString script = QString::fromUtf8(completions.readAll());
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    const Offered offered = tag == u"bash" ? offeredByBash(script)
+        : tag == u"zsh"                    ? offeredByZsh(script)
+                                           : offeredByFish(script);
+    QCOMPARE(offered.commands, QSet<QString>(m_commands.cbegin(), m_commands.cend()));
+    for (auto it = m_options.cbegin(); it != m_options.cend(); ++it) {
+        const QString scope = it.key().isEmpty() ? u"global options"_s : it.key();
+        const QSet<QString> found = offered.options.value(it.key());
+        QVERIFY2(found == it.value(),
+            qPrintable(u"%1, %2: misses %3; has %4 besides"_s.arg(file, scope,
+                QStringList((it.value() - found).values()).join(u' '), QStringList((found - it.value()).values()).join(u' '))));
     }
-    for (const QString &option : {u"--timeout"_s, u"--offline"_s, u"--cacert"_s, u"--no-cache"_s})
-        QVERIFY2(text.contains(option.mid(2)), qPrintable(u"%1 misses %2"_s.arg(file, option)));
+    for (auto it = offered.options.cbegin(); it != offered.options.cend(); ++it)
+        QVERIFY2(m_options.contains(it.key()), qPrintable(u"%1: options for %2, which has none"_s.arg(file, it.key())));
+}
+
+// The README shows 'calvix --help' as it is, in a home folder of /home/you, and names every
+// option of every command in its line per command.
+void TestCliSession::readmeShowsTheHelp()
+{
+    QFile readme(QStringLiteral(CALVIX_README));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const QString block = text.section(u"## The command-line client\n\n```\n"_s, 1).section(u"```\n"_s, 0, 0);
+    QVERIFY(!block.isEmpty());
+    QString help = run({u"--help"_s}).out;
+    help.replace(m_home.filePath(u"config"_s), u"/home/you/.config"_s).replace(m_home.filePath(u"cache"_s), u"/home/you/.cache"_s);
+    QCOMPARE(block, help);
+
+    const QString perCommand = text.section(u"\nPer command: "_s, 1).section(u"\n`calvix COMMAND --help`"_s, 0, 0);
+    QMap<QString, QSet<QString>> named;
+    for (const QString &part : perCommand.split(u';')) {
+        const QString entry = part.simplified();
+        named[entry.section(u' ', 0, 0)] = optionsIn(entry);
+    }
+    for (const QString &command : std::as_const(m_commands)) {
+        if (command == u"providers" || command == u"config" || command == u"categories")
+            continue; // neither arguments nor options
+        QVERIFY2(named.contains(command), qPrintable(command));
+        QCOMPARE(named.value(command), m_options.value(command));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCliSession)
