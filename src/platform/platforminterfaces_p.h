@@ -2,6 +2,7 @@
 #ifndef CALVIX_PLATFORMINTERFACES_P_H
 #define CALVIX_PLATFORMINTERFACES_P_H
 
+#include "platformcache.h"
 #include "platformdependentv3.h"
 
 namespace Calvix
@@ -21,6 +22,12 @@ inline PlatformDependentV3 *notReady(PlatformDependent *platform)
 {
     auto *withReadiness = dynamic_cast<PlatformDependentV3 *>(platform);
     return withReadiness && !withReadiness->isReady() ? withReadiness : nullptr;
+}
+
+/// The platform as the interface that takes a cache folder, or null when it keeps its own cache.
+inline PlatformCache *withCache(PlatformDependent *platform)
+{
+    return dynamic_cast<PlatformCache *>(platform);
 }
 } // namespace PlatformInterfaces
 } // namespace Calvix

@@ -405,7 +405,7 @@ void ProviderManager::clear()
 
 void ProviderManager::setCacheDirectory(const QString &path, qint64 maxBytes)
 {
-    if (auto *cache = dynamic_cast<PlatformCache *>(d->platform)) {
+    if (auto *cache = PlatformInterfaces::withCache(d->platform)) {
         cache->setCacheDirectory(path, maxBytes);
     } else {
         qCDebug(CALVIX_LOG) << "the platform keeps its own cache; ignoring the cache folder" << path;

@@ -16,14 +16,9 @@ const char *operationName(int operation)
     default: return "unknown";
     }
 }
-} // namespace Calvix
 
-#include "listjob.h"
-
-namespace Calvix::Internal
-{
-const QLoggingCategory &logCategory()
+const QLoggingCategory &Internal::logCategory()
 {
     return CALVIX_LOG();
 }
-} // namespace Calvix::Internal
+} // namespace Calvix
