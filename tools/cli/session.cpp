@@ -60,16 +60,17 @@ QString tlsText(const Metadata &outcome)
 // One line per finished exchange for --verbose: where it went and what came back.
 void traceReply(const Metadata &outcome, bool fromCache)
 {
-    if (outcome.url().isEmpty())
-        return;
     Metadata metadata = outcome;
-    QString line = u"calvix: [reply] "_s + shown(metadata.url());
-    if (metadata.error() == Metadata::NetworkError) {
-        if (metadata.statusCode() > 0)
-            line += u": HTTP %1"_s.arg(metadata.statusCode());
-    } else {
-        line += u": OCS %1 %2"_s.arg(QString::number(metadata.statusCode()), metadata.statusString());
-    }
+    QStringList parts;
+    if (!metadata.url().isEmpty())
+        parts.append(shown(metadata.url()));
+    if (metadata.error() != Metadata::NetworkError)
+        parts.append(u"OCS %1 %2"_s.arg(QString::number(metadata.statusCode()), metadata.statusString()));
+    else if (metadata.statusCode() > 0)
+        parts.append(u"HTTP %1"_s.arg(metadata.statusCode()));
+    if (parts.isEmpty())
+        return; // nothing was sent
+    QString line = u"calvix: [reply] "_s + parts.join(u": "_s);
     if (!metadata.contentType().isEmpty())
         line += u", "_s + metadata.contentType();
     if (fromCache)
