@@ -21,7 +21,9 @@
 
 #include <csignal>
 #include <memory>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #ifdef Q_OS_LINUX
 #include <sys/prctl.h>
 #endif
@@ -444,36 +446,57 @@ void TestCliSession::localFilesAreBounded()
 
 void TestCliSession::signalEndsAWaitingClient_data()
 {
-    QTest::addColumn<bool>("onServer"); // else on standard input, before any request
+    QTest::addColumn<QString>("waitingFor");
     QTest::addColumn<int>("signal");
     QTest::addColumn<int>("exitCode");
 
-    QTest::newRow("password on a silent pipe, SIGINT") << false << SIGINT << 130;
-    QTest::newRow("password on a silent pipe, SIGTERM") << false << SIGTERM << 143;
-    QTest::newRow("stalled server, SIGINT") << true << SIGINT << 130;
-    QTest::newRow("stalled server, SIGTERM") << true << SIGTERM << 143;
+    // Standard input before any request, the event loop, and a write outside it that never ends.
+    for (const QString &waitingFor : {u"password on a silent pipe"_s, u"stalled server"_s, u"FIFO nobody reads"_s}) {
+        QTest::addRow("%s, SIGINT", qPrintable(waitingFor)) << waitingFor << SIGINT << 130;
+        QTest::addRow("%s, SIGTERM", qPrintable(waitingFor)) << waitingFor << SIGTERM << 143;
+    }
 }
 
 void TestCliSession::signalEndsAWaitingClient()
 {
-    QFETCH(bool, onServer);
+    QFETCH(QString, waitingFor);
     QFETCH(int, signal);
     QFETCH(int, exitCode);
 
     TestServer server;
     announce(server);
     server.route("/ocs/person/self", Response::withFault(Response::Fault::NeverAnswer));
+    server.route("/ocs/content/download/1/1",
+        Response::ocs(100, "ok",
+            "<content details=\"download\"><downloadway>0</downloadway><downloadlink>"
+                + server.url(u"/files/big.bin"_s).toString().toUtf8() + "</downloadlink></content>"));
+    server.route("/ocs/content/data/1", Response::ocs(100, "ok", "<content><id>1</id></content>"));
+    server.route("/files/big.bin", Response::ok(QByteArray(8 << 20, 'x'), "application/octet-stream"));
+    const QString fifo = m_home.filePath(u"stalled-fifo"_s);
+    QFile::remove(fifo);
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Opened for reading, so that the client can open it, and never read.
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    const auto closeReader = qScopeGuard([&] { ::close(reader); QFile::remove(fifo); });
+
+    QStringList arguments {u"--timeout"_s, u"0"_s, u"--provider-file"_s, server.url(u"/providers.xml"_s).toString()};
+    if (waitingFor.startsWith(u"FIFO"))
+        arguments += QStringList {u"download"_s, u"1"_s, u"-o"_s, fifo};
+    else
+        arguments += QStringList {u"--user"_s, u"dana"_s, u"--password-file"_s, u"-"_s, u"me"_s};
     QProcess process;
     process.setProcessEnvironment(m_environment);
     process.setWorkingDirectory(m_home.path());
-    QStringList arguments {u"--timeout"_s, u"0"_s, u"--provider-file"_s, server.url(u"/providers.xml"_s).toString(),
-        u"--user"_s, u"dana"_s, u"--password-file"_s, u"-"_s, u"me"_s};
     QSignalSpy finished(&process, &QProcess::finished);
     process.start(QStringLiteral(CALVIX_CLI_BINARY), arguments);
     QVERIFY(process.waitForStarted(timeoutMs));
-    if (onServer) {
+    if (waitingFor.startsWith(u"stalled")) {
         process.write("right-pw\n");
         QTRY_VERIFY_WITH_TIMEOUT(server.requestCount() >= 2, timeoutMs);
+    } else if (waitingFor.startsWith(u"FIFO")) {
+        QTRY_VERIFY_WITH_TIMEOUT(server.requestCount() >= 4, timeoutMs);
+        QTest::qWait(300); // until the FIFO is full
     } else {
         QTest::qWait(300); // standard input stays open and silent
     }
