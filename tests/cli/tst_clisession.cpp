@@ -491,14 +491,27 @@ void TestCliSession::signalEndsAWaitingClient()
     QSignalSpy finished(&process, &QProcess::finished);
     process.start(QStringLiteral(CALVIX_CLI_BINARY), arguments);
     QVERIFY(process.waitForStarted(timeoutMs));
+    // On Linux, until the client waits in the system call ("0 0x0": read from standard input,
+    // "1 ": write); elsewhere, a while.
+    QFile syscall(u"/proc/%1/syscall"_s.arg(process.processId()));
+    const auto waitsIn = [&](const QByteArray &call) {
+        if (!syscall.exists()) {
+            QTest::qWait(1000);
+            return true;
+        }
+        if (!syscall.open(QIODevice::ReadOnly))
+            return false;
+        const bool waiting = syscall.readAll().startsWith(call);
+        syscall.close();
+        return waiting;
+    };
     if (waitingFor.startsWith(u"stalled")) {
         process.write("right-pw\n");
         QTRY_VERIFY_WITH_TIMEOUT(server.requestCount() >= 2, timeoutMs);
     } else if (waitingFor.startsWith(u"FIFO")) {
-        QTRY_VERIFY_WITH_TIMEOUT(server.requestCount() >= 4, timeoutMs);
-        QTest::qWait(300); // until the FIFO is full
+        QTRY_VERIFY_WITH_TIMEOUT(waitsIn("1 "), timeoutMs); // the FIFO is full
     } else {
-        QTest::qWait(300); // standard input stays open and silent
+        QTRY_VERIFY_WITH_TIMEOUT(waitsIn("0 0x0 "), timeoutMs); // standard input stays open and silent
     }
     QTest::qWait(100);
     QVERIFY(finished.isEmpty());
