@@ -38,7 +38,8 @@ struct Paging
 
     // The page as one JSON document, or as `items` in text followed by a line on where it is;
     // returns the exit code. Without a count from the server, the total and the number of pages
-    // stay unknown; without its page size, that one. A page past the last is wrong usage, said instead of an empty page.
+    // stay unknown; without its page size, that one. A page past the last is wrong usage, said
+    // instead of an empty page.
     int print(bool json, Metadata metadata, const List &items, const std::function<void()> &text) const
     {
         // A server that does not give its page size is taken to use the one asked for.
