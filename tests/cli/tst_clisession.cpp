@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -20,6 +21,9 @@
 
 #include <csignal>
 #include <memory>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #ifdef Q_OS_LINUX
 #include <sys/prctl.h>
 #endif
@@ -109,6 +113,10 @@ private Q_SLOTS:
     void providerFileErrors();
     void usageAndFileErrors_data();
     void usageAndFileErrors();
+    void localFilesAreBounded_data();
+    void localFilesAreBounded();
+    void signalEndsAWaitingClient_data();
+    void signalEndsAWaitingClient();
     void writeErrorOnStandardOutput();
     void verboseSaysWhatHappened();
     void tls_data();
@@ -122,8 +130,13 @@ private Q_SLOTS:
     void helpShowsExitCodesAndWhereItLooked();
     void dailyUse_data();
     void dailyUse();
-    void completionsNameEveryCommand_data();
-    void completionsNameEveryCommand();
+    void jsonSaysWhatTheServerSaid_data();
+    void jsonSaysWhatTheServerSaid();
+    void serverTextIsSafeOnATerminal_data();
+    void serverTextIsSafeOnATerminal();
+    void completionsMatchTheCommandTable_data();
+    void completionsMatchTheCommandTable();
+    void readmeShowsTheHelp();
 
 private:
     Result run(const QStringList &arguments, const QByteArray &input = {}) const;
@@ -132,6 +145,8 @@ private:
     QTemporaryDir m_home; // cache and configuration folders of the runs
     QProcessEnvironment m_environment;
     QStringList m_commands; // as 'calvix --help' lists them
+    // The options by command as the help lists them, "" for the global ones: "--name" and "-x".
+    QMap<QString, QSet<QString>> m_options;
     std::unique_ptr<DemoServer> m_demo; // shared by the rows that do not count requests
     std::unique_ptr<TestCertificates> m_certificates;
 };
@@ -172,6 +187,29 @@ void TestCliSession::initTestCase()
     for (auto it = name.globalMatch(commands); it.hasNext();)
         m_commands.append(it.next().captured(1));
     QVERIFY2(m_commands.size() > 5, qPrintable(help.out));
+
+    // "  -h, --help  ..." and "      --provider-file PATH_OR_URL  ..." under "Options:".
+    static const QRegularExpression option(u"^  (?:(-[a-zA-Z]), )?\\s*(--[a-z][a-z-]*)"_s, QRegularExpression::MultilineOption);
+    const auto optionsOf = [&](const QString &section) {
+        QSet<QString> found;
+        for (auto it = option.globalMatch(section.section(u"\n\n"_s, 0, 0)); it.hasNext();) {
+            const auto match = it.next();
+            found.insert(match.captured(2));
+            if (match.hasCaptured(1) && !match.captured(1).isEmpty())
+                found.insert(match.captured(1));
+        }
+        return found;
+    };
+    m_options[QString()] = optionsOf(help.out.section(u"\nOptions:\n"_s, 1));
+    QVERIFY(m_options.value(QString()).contains(u"--provider-file"_s));
+    for (const QString &command : std::as_const(m_commands)) {
+        const Result commandHelp = run({command, u"--help"_s});
+        QCOMPARE(commandHelp.exitCode, 0);
+        const QString section = commandHelp.out.section(u"\nOptions of %1:\n"_s.arg(command), 1);
+        if (!section.isEmpty())
+            m_options[command] = optionsOf(section);
+    }
+    QVERIFY(m_options.value(u"download"_s).contains(u"-o"_s));
 }
 
 void TestCliSession::cleanupTestCase()
@@ -254,6 +292,11 @@ void TestCliSession::replyErrors_data()
         << Response::withStatus(429, "slow down").withHeader("Retry-After", "7") << 1
         << u"rate limited by SERVER; try again in 7 s"_s;
     QTest::newRow("HTTP 500") << Response::withStatus(500, "oops") << 3 << u"HTTP status 500"_s;
+    QTest::newRow("reply cut off")
+        << Response::ok("<ocs><meta><status>ok</status><statuscode>100</statuscode></meta><data><category><id>1")
+        << 3 << u"reply from URL: broken OCS reply (HTTP 200): line 1"_s;
+    QTest::newRow("login asked for") << Response::withStatus(401).withHeader("WWW-Authenticate", "Basic realm=\"ocs\"")
+                                     << 3 << u"the server at SERVER asks for a login: this command needs --user NAME"_s;
 }
 
 void TestCliSession::replyErrors()
@@ -271,6 +314,7 @@ void TestCliSession::replyErrors()
     const QString expected = QString(message)
                                  .replace(u"URL"_s, server.url(u"/ocs/content/categories"_s).toString())
                                  .replace(u"SERVER"_s, server.url(u"/ocs/"_s).toString());
+    QEXPECT_FAIL("reply cut off", "Metadata::url() is lost when the job reads the body", Continue);
     QVERIFY2(result.err.contains(expected), qPrintable(result.err + u"\nexpected: "_s + expected));
     QVERIFY(result.out.isEmpty());
 }
@@ -331,6 +375,152 @@ void TestCliSession::usageAndFileErrors()
     QCOMPARE(result.exitCode, exitCode);
     QVERIFY2(result.err.contains(message), qPrintable(result.err));
     QCOMPARE(server.requestCount(), 0);
+}
+
+void TestCliSession::localFilesAreBounded_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+
+    const QString fifo = m_home.filePath(u"fifo"_s);
+    QFile::remove(fifo);
+    if (mkfifo(QFile::encodeName(fifo).constData(), 0600) != 0)
+        QSKIP("cannot make a FIFO");
+    for (const QString &which : {u"calvix.conf"_s, u"$CALVIX_PROVIDER_FILE"_s, u"--provider-file"_s,
+             u"--password-file"_s, u"--cacert"_s}) {
+        const QString limit = which.contains(u"provider", Qt::CaseInsensitive) ? u"16.0 MiB"_s : u"1.0 MiB"_s;
+        QTest::addRow("%s: /dev/zero", qPrintable(which)) << which << u"/dev/zero"_s << u"(a character device)"_s;
+        QTest::addRow("%s: FIFO", qPrintable(which)) << which << fifo << u"(a FIFO)"_s;
+        QTest::addRow("%s: past the limit", qPrintable(which)) << which << u"big"_s << u"larger than "_s + limit;
+    }
+    QTest::newRow("--password-file -: /dev/zero") << u"--password-file"_s << u"-"_s << u"larger than 1.0 MiB"_s;
+}
+
+// A device, a FIFO nobody writes, or a file past the limit is refused at once, never read.
+void TestCliSession::localFilesAreBounded()
+{
+    QFETCH(QString, which);
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+
+    TestServer server; // nothing may reach it
+    announce(server);
+    QString path = kind;
+    if (kind == u"big") {
+        path = m_home.filePath(u"big"_s);
+        QFile big(path);
+        QVERIFY(big.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(big.resize(which.contains(u"provider", Qt::CaseInsensitive) ? (16 << 20) + 1 : (1 << 20) + 1)); // sparse
+    }
+    const auto removeBig = qScopeGuard([&] { QFile::remove(m_home.filePath(u"big"_s)); });
+    const QProcessEnvironment saved = m_environment;
+    const auto restore = qScopeGuard([&] { m_environment = saved; });
+
+    QStringList arguments {u"--provider-file"_s, server.url(u"/providers.xml"_s).toString()};
+    if (which == u"calvix.conf") {
+        arguments.clear();
+        QDir().mkpath(m_home.filePath(u"config/calvix"_s));
+        QVERIFY(QFile::link(path, m_home.filePath(u"config/calvix/calvix.conf"_s)));
+    } else if (which == u"$CALVIX_PROVIDER_FILE") {
+        arguments.clear();
+        m_environment.insert(u"CALVIX_PROVIDER_FILE"_s, path);
+    } else if (which == u"--provider-file") {
+        arguments = QStringList {which, path};
+    } else if (which == u"--password-file") {
+        arguments += QStringList {u"--user"_s, u"dana"_s, which, path};
+    } else {
+        arguments += QStringList {which, path};
+    }
+    QProcess process;
+    process.setProcessEnvironment(m_environment);
+    process.setWorkingDirectory(m_home.path());
+    process.setProgram(QStringLiteral(CALVIX_CLI_BINARY));
+    if (path == u"-")
+        process.setStandardInputFile(u"/dev/zero"_s);
+    const Result result = CalvixTest::runClient(process, arguments + QStringList {u"me"_s}, timeoutMs);
+    QVERIFY2(result.exitCode == 3, qPrintable(result.err));
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    QCOMPARE(server.requestCount(), 0);
+}
+
+void TestCliSession::signalEndsAWaitingClient_data()
+{
+    QTest::addColumn<QString>("waitingFor");
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("exitCode");
+
+    // Standard input before any request, the event loop, and a write outside it that never ends.
+    for (const QString &waitingFor : {u"password on a silent pipe"_s, u"stalled server"_s, u"FIFO nobody reads"_s}) {
+        QTest::addRow("%s, SIGINT", qPrintable(waitingFor)) << waitingFor << SIGINT << 130;
+        QTest::addRow("%s, SIGTERM", qPrintable(waitingFor)) << waitingFor << SIGTERM << 143;
+    }
+}
+
+void TestCliSession::signalEndsAWaitingClient()
+{
+    QFETCH(QString, waitingFor);
+    QFETCH(int, signal);
+    QFETCH(int, exitCode);
+
+    TestServer server;
+    announce(server);
+    server.route("/ocs/person/self", Response::withFault(Response::Fault::NeverAnswer));
+    server.route("/ocs/content/download/1/1",
+        Response::ocs(100, "ok",
+            "<content details=\"download\"><downloadway>0</downloadway><downloadlink>"
+                + server.url(u"/files/big.bin"_s).toString().toUtf8() + "</downloadlink></content>"));
+    server.route("/ocs/content/data/1", Response::ocs(100, "ok", "<content><id>1</id></content>"));
+    server.route("/files/big.bin", Response::ok(QByteArray(8 << 20, 'x'), "application/octet-stream"));
+    const QString fifo = m_home.filePath(u"stalled-fifo"_s);
+    QFile::remove(fifo);
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Opened for reading, so that the client can open it, and never read.
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    const auto closeReader = qScopeGuard([&] { ::close(reader); QFile::remove(fifo); });
+
+    QStringList arguments {u"--timeout"_s, u"0"_s, u"--provider-file"_s, server.url(u"/providers.xml"_s).toString()};
+    if (waitingFor.startsWith(u"FIFO"))
+        arguments += QStringList {u"download"_s, u"1"_s, u"-o"_s, fifo};
+    else
+        arguments += QStringList {u"--user"_s, u"dana"_s, u"--password-file"_s, u"-"_s, u"me"_s};
+    QProcess process;
+    process.setProcessEnvironment(m_environment);
+    process.setWorkingDirectory(m_home.path());
+    QSignalSpy finished(&process, &QProcess::finished);
+    process.start(QStringLiteral(CALVIX_CLI_BINARY), arguments);
+    QVERIFY(process.waitForStarted(timeoutMs));
+    // On Linux, until the client waits in the system call ("0 0x0": read from standard input,
+    // "1 ": write); elsewhere, a while.
+    QFile syscall(u"/proc/%1/syscall"_s.arg(process.processId()));
+    const auto waitsIn = [&](const QByteArray &call) {
+        if (!syscall.exists()) {
+            QTest::qWait(1000);
+            return true;
+        }
+        if (!syscall.open(QIODevice::ReadOnly))
+            return false;
+        const bool waiting = syscall.readAll().startsWith(call);
+        syscall.close();
+        return waiting;
+    };
+    if (waitingFor.startsWith(u"stalled")) {
+        process.write("right-pw\n");
+        QTRY_VERIFY_WITH_TIMEOUT(server.requestCount() >= 2, timeoutMs);
+    } else if (waitingFor.startsWith(u"FIFO")) {
+        QTRY_VERIFY_WITH_TIMEOUT(waitsIn("1 "), timeoutMs); // the FIFO is full
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(waitsIn("0 0x0 "), timeoutMs); // standard input stays open and silent
+    }
+    QTest::qWait(100);
+    QVERIFY(finished.isEmpty());
+    ::kill(pid_t(process.processId()), signal);
+    QVERIFY2(finished.wait(5000), "the client did not end");
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), exitCode);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(err.contains(signal == SIGINT ? u"interrupted"_s : u"terminated"_s), qPrintable(err));
 }
 
 void TestCliSession::writeErrorOnStandardOutput()
@@ -567,7 +757,214 @@ void TestCliSession::dailyUse()
     QVERIFY2(result.out.contains(out), qPrintable(result.out));
 }
 
-void TestCliSession::completionsNameEveryCommand_data()
+void TestCliSession::jsonSaysWhatTheServerSaid_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QString>("path"); // in the JSON document: keys and array indexes, '/' between
+    QTest::addColumn<QJsonValue>("value"); // undefined: the key is left out
+
+    const QStringList search {u"search"_s, u"--pagesize"_s, u"10"_s};
+    QTest::newRow("page size not given") << search << u"pageSize"_s << QJsonValue(QJsonValue::Undefined);
+    QTest::newRow("pages from the size asked for") << search << u"pages"_s << QJsonValue(3);
+    QTest::newRow("page size given") << QStringList {u"search"_s, u"sized"_s} << u"pageSize"_s << QJsonValue(5);
+    QTest::newRow("pages from the size given") << QStringList {u"search"_s, u"sized"_s} << u"pages"_s << QJsonValue(5);
+    const QStringList download {u"download"_s, u"1"_s, u"-o"_s, u"-"_s};
+    QTest::newRow("download without tags") << download << u"tags"_s << QJsonValue(QJsonArray());
+    QTest::newRow("item without tags") << QStringList {u"show"_s, u"1"_s} << u"tags"_s << QJsonValue(QJsonArray());
+    QTest::newRow("file of an item without tags")
+        << QStringList {u"show"_s, u"1"_s} << u"files/0/tags"_s << QJsonValue(QJsonArray());
+    QTest::newRow("every service of a provider: event") << QStringList {u"providers"_s} << u"0/services/event"_s
+                                                         << QJsonValue(u"1.5"_s);
+    QTest::newRow("every service of a provider: private data")
+        << QStringList {u"providers"_s} << u"0/services/privatedata"_s << QJsonValue(u"1.4"_s);
+}
+
+void TestCliSession::jsonSaysWhatTheServerSaid()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QString, path);
+    QFETCH(QJsonValue, value);
+
+    TestServer server;
+    server.route("/providers.xml",
+        Response::ok("<providers><provider><location>" + server.url(u"/ocs/"_s).toString().toUtf8()
+            + "</location><name>Scripted</name><services><content ocsversion=\"1.6\"/><event ocsversion=\"1.5\"/>"
+              "<privatedata ocsversion=\"1.4\"/></services></provider></providers>"));
+    const QByteArray item = "<content details=\"summary\"><id>1</id><name>One</name></content>";
+    server.setHandler([&](const CalvixTest::Request &request) {
+        if (request.path == "/ocs/content/data/1")
+            return Response::ocs(100, "ok",
+                "<content details=\"full\"><id>1</id><name>One</name><tags></tags><downloadname1>f.bin</downloadname1>"
+                "<downloadlink1>http://127.0.0.1:1/f.bin</downloadlink1><downloadtags1/></content>");
+        if (request.path.startsWith("/ocs/content/data"))
+            return Response::ocs(100, "ok", item, {},
+                request.query.contains("search=sized") ? "<totalitems>25</totalitems><itemsperpage>5</itemsperpage>"
+                                                      : "<totalitems>25</totalitems>");
+        if (request.path.startsWith("/ocs/content/download/"))
+            return Response::ocs(100, "ok",
+                "<content details=\"download\"><downloadway>0</downloadway><downloadlink>"
+                    + server.url(u"/files/f.bin"_s).toString().toUtf8()
+                    + "</downloadlink><mimetype>application/octet-stream</mimetype><downloadmd5sum/>"
+                      "<downloadtags></downloadtags></content>");
+        if (request.path == "/files/f.bin")
+            return Response::ok("bytes", "application/octet-stream");
+        return Response::withStatus(404);
+    });
+    const Result result = run(QStringList {u"--json"_s, u"--provider-file"_s, server.url(u"/providers.xml"_s).toString()} + command);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    // With -o - the summary is on standard error.
+    const QJsonDocument document = QJsonDocument::fromJson((command.contains(u"-"_s) ? result.err : result.out).toUtf8());
+    QJsonValue found = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    for (const QString &step : path.split(u'/'))
+        found = found.isArray() ? found.toArray().at(step.toInt()) : found.toObject().value(step);
+    QCOMPARE(found, value);
+}
+
+void TestCliSession::serverTextIsSafeOnATerminal_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QStringList>("shown"); // each in standard output or error
+
+    // A carriage return (as a character reference, which XML keeps), CSI (U+009B) and the
+    // right-to-left override, as a hostile server would send them.
+    QTest::newRow("show") << QStringList {u"show"_s, u"7"_s}
+                          << QStringList {u"Fine\\x0dEVIL\\x9b2J\\u202etxt.exe"_s, u"first\n"_s,
+                                 u"second\\u202e"_s};
+    QTest::newRow("search table") << QStringList {u"search"_s}
+                                  << QStringList {u"Fine EVIL\\x9b2J\\u202etxt.exe"_s, u"mira\\x9b"_s};
+    QTest::newRow("comments") << QStringList {u"comments"_s, u"7"_s}
+                              << QStringList {u"Re\\u202e: hi"_s, u"    line one\n"_s, u"    line\\x0d two\n"_s};
+    QTest::newRow("server error message") << QStringList {u"show"_s, u"8"_s}
+                                          << QStringList {u"server error 101: gone\\x9b\\u2066"_s};
+}
+
+void TestCliSession::serverTextIsSafeOnATerminal()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QStringList, shown);
+
+    const QByteArray name = "Fine&#13;EVIL\xc2\x9b" "2J\xe2\x80\xaetxt.exe";
+    const QByteArray content = "<content details=\"full\"><id>7</id><name>" + name
+        + "</name><personid>mira\xc2\x9b</personid><description>first&#13;\nsecond\xe2\x80\xae</description>"
+          "</content>";
+    TestServer server;
+    announce(server);
+    server.route("/ocs/content/data/7", Response::ocs(100, "ok", content));
+    server.route("/ocs/content/data/8", Response::ocs(101, "failed", {}, "gone\xc2\x9b\xe2\x81\xa6"));
+    server.route("/ocs/content/data", Response::ocs(100, "ok", content, {}, "<totalitems>1</totalitems>"));
+    server.route("/ocs/comments/data/1/7/0",
+        Response::ocs(100, "ok",
+            "<comment><id>3</id><subject>Re\xe2\x80\xae: hi</subject><text>line one\nline&#13; two</text>"
+            "<user>ana</user></comment>"));
+    const QStringList base {u"--provider-file"_s, server.url(u"/providers.xml"_s).toString()};
+    const Result text = run(base + command);
+    const QString printed = text.out + text.err;
+    for (const QString &part : std::as_const(shown))
+        QVERIFY2(printed.contains(part), qPrintable(u"'%1' not in:\n%2"_s.arg(part, printed)));
+    for (const QChar raw : {QChar(u'\r'), QChar(0x9b), QChar(0x202e), QChar(0x2066)})
+        QVERIFY2(!printed.contains(raw), qPrintable(printed));
+
+    // JSON carries the same text, escaped.
+    const Result json = run(base + QStringList {u"--json"_s} + command);
+    for (const QChar raw : {QChar(u'\r'), QChar(0x9b), QChar(0x202e)})
+        QVERIFY2(!json.out.contains(raw), qPrintable(json.out));
+    if (command == QStringList {u"show"_s, u"7"_s})
+        QCOMPARE(QJsonDocument::fromJson(json.out.toUtf8()).object().value(u"name"_s).toString(),
+            QString::fromUtf8("Fine\rEVIL\xc2\x9b" "2J\xe2\x80\xaetxt.exe"));
+}
+
+namespace
+{
+
+QSet<QString> words(const QString &text)
+{
+    const QStringList list = text.split(u' ', Qt::SkipEmptyParts);
+    return QSet<QString>(list.cbegin(), list.cend());
+}
+
+// "--name" and "-x" options named in text.
+QSet<QString> optionsIn(const QString &text)
+{
+    static const QRegularExpression option(u"(?<![\\w-])(--[a-z][a-z-]*|-[a-zA-Z])(?![\\w-])"_s);
+    QSet<QString> found;
+    for (auto it = option.globalMatch(text); it.hasNext();)
+        found.insert(it.next().captured(1));
+    return found;
+}
+
+// What a completion script offers: the commands, and the options by command ("" for global).
+struct Offered
+{
+    QSet<QString> commands;
+    QMap<QString, QSet<QString>> options;
+};
+
+Offered offeredByBash(const QString &script)
+{
+    Offered offered;
+    static const QRegularExpression commands(u"local commands=\"([^\"]*)\""_s);
+    static const QRegularExpression globals(u"local globals=\"([^\"]*)\""_s);
+    static const QRegularExpression perCommand(u"^\\s*([a-z]+)\\) options=\"([^\"]*)\""_s,
+        QRegularExpression::MultilineOption);
+    offered.commands = words(commands.match(script).captured(1));
+    offered.options[QString()] = words(globals.match(script).captured(1));
+    for (auto it = perCommand.globalMatch(script); it.hasNext();) {
+        const auto match = it.next();
+        offered.options[match.captured(1)] = words(match.captured(2));
+    }
+    return offered;
+}
+
+Offered offeredByZsh(const QString &script)
+{
+    Offered offered;
+    const QString commands = script.section(u"commands=("_s, 1).section(u"\n)"_s, 0, 0);
+    static const QRegularExpression command(u"^\\s*'([a-z]+):"_s, QRegularExpression::MultilineOption);
+    for (auto it = command.globalMatch(commands); it.hasNext();)
+        offered.commands.insert(it.next().captured(1));
+    offered.options[QString()] = optionsIn(script.section(u"_arguments -C"_s, 1).section(u"'1:command:"_s, 0, 0));
+    const QString perCommand = script.section(u"case $words[1] in"_s, 1).section(u"esac"_s, 0, 0);
+    static const QRegularExpression branch(u"^\\s*([a-z]+)\\)(.*?);;"_s,
+        QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = branch.globalMatch(perCommand); it.hasNext();) {
+        const auto match = it.next();
+        if (QSet<QString> options = optionsIn(match.captured(2)); !options.isEmpty())
+            offered.options[match.captured(1)] = options;
+    }
+    return offered;
+}
+
+Offered offeredByFish(const QString &script)
+{
+    Offered offered;
+    static const QRegularExpression line(u"^complete -c calvix(?: -n \"(not )?__fish_seen_subcommand_from ([^\"]*)\")?(.*)$"_s,
+        QRegularExpression::MultilineOption);
+    static const QRegularExpression argument(u" -a ([a-z]+) -d"_s);
+    static const QRegularExpression longName(u" -l ([a-z-]+)"_s);
+    static const QRegularExpression shortName(u" -s ([a-zA-Z])"_s);
+    for (auto it = line.globalMatch(script); it.hasNext();) {
+        const auto match = it.next();
+        const bool global = match.captured(2).isEmpty() || !match.captured(1).isEmpty();
+        const QString rest = match.captured(3);
+        QSet<QString> options;
+        if (const auto name = longName.match(rest); name.hasMatch())
+            options.insert(u"--"_s + name.captured(1));
+        if (const auto name = shortName.match(rest); name.hasMatch())
+            options.insert(u"-"_s + name.captured(1));
+        if (const auto name = argument.match(rest); global && name.hasMatch())
+            offered.commands.insert(name.captured(1));
+        const QStringList scopes = global ? QStringList {QString()} : match.captured(2).split(u' ');
+        for (const QString &scope : scopes) {
+            if (!options.isEmpty())
+                offered.options[scope] += options;
+        }
+    }
+    return offered;
+}
+
+} // namespace
+
+void TestCliSession::completionsMatchTheCommandTable_data()
 {
     QTest::addColumn<QString>("file");
 
@@ -577,19 +974,55 @@ void TestCliSession::completionsNameEveryCommand_data()
     QTest::newRow("fish") << folder + u"/calvix.fish"_s;
 }
 
-void TestCliSession::completionsNameEveryCommand()
+// Every command and every option of the help, global and per command, and nothing else.
+void TestCliSession::completionsMatchTheCommandTable()
 {
     QFETCH(QString, file);
 
     QFile completions(file);
     QVERIFY2(completions.open(QIODevice::ReadOnly), qPrintable(file));
-    const QString text = QString::fromUtf8(completions.readAll());
-    for (const QString &command : std::as_const(m_commands)) {
-        const QRegularExpression word(u"\\b%1\\b"_s.arg(QRegularExpression::escape(command)));
-        QVERIFY2(text.contains(word), qPrintable(u"%1 misses the command %2"_s.arg(file, command)));
+    const QString script = QString::fromUtf8(completions.readAll());
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    const Offered offered = tag == u"bash" ? offeredByBash(script)
+        : tag == u"zsh"                    ? offeredByZsh(script)
+                                           : offeredByFish(script);
+    QCOMPARE(offered.commands, QSet<QString>(m_commands.cbegin(), m_commands.cend()));
+    for (auto it = m_options.cbegin(); it != m_options.cend(); ++it) {
+        const QString scope = it.key().isEmpty() ? u"global options"_s : it.key();
+        const QSet<QString> found = offered.options.value(it.key());
+        QVERIFY2(found == it.value(),
+            qPrintable(u"%1, %2: misses %3; has %4 besides"_s.arg(file, scope,
+                QStringList((it.value() - found).values()).join(u' '), QStringList((found - it.value()).values()).join(u' '))));
     }
-    for (const QString &option : {u"--timeout"_s, u"--offline"_s, u"--cacert"_s, u"--no-cache"_s})
-        QVERIFY2(text.contains(option.mid(2)), qPrintable(u"%1 misses %2"_s.arg(file, option)));
+    for (auto it = offered.options.cbegin(); it != offered.options.cend(); ++it)
+        QVERIFY2(m_options.contains(it.key()), qPrintable(u"%1: options for %2, which has none"_s.arg(file, it.key())));
+}
+
+// The README shows 'calvix --help' as it is, in a home folder of /home/you, and names every
+// option of every command in its line per command.
+void TestCliSession::readmeShowsTheHelp()
+{
+    QFile readme(QStringLiteral(CALVIX_README));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const QString block = text.section(u"## The command-line client\n\n```\n"_s, 1).section(u"```\n"_s, 0, 0);
+    QVERIFY(!block.isEmpty());
+    QString help = run({u"--help"_s}).out;
+    help.replace(m_home.filePath(u"config"_s), u"/home/you/.config"_s).replace(m_home.filePath(u"cache"_s), u"/home/you/.cache"_s);
+    QCOMPARE(block, help);
+
+    const QString perCommand = text.section(u"\nPer command: "_s, 1).section(u"\n`calvix COMMAND --help`"_s, 0, 0);
+    QMap<QString, QSet<QString>> named;
+    for (const QString &part : perCommand.split(u';')) {
+        const QString entry = part.simplified();
+        named[entry.section(u' ', 0, 0)] = optionsIn(entry);
+    }
+    for (const QString &command : std::as_const(m_commands)) {
+        if (command == u"providers" || command == u"config" || command == u"categories")
+            continue; // neither arguments nor options
+        QVERIFY2(named.contains(command), qPrintable(command));
+        QCOMPARE(named.value(command), m_options.value(command));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCliSession)

@@ -1,6 +1,8 @@
 // The command line's vocabulary: exit codes, options, the parsed invocation and the command table.
 #pragma once
 
+#include <Calvix/metadata.h>
+
 #include <QHash>
 #include <QList>
 #include <QPair>
@@ -21,6 +23,36 @@ enum ExitCode {
     ExitInterrupted = 130, // SIGINT; 128 + the signal number
     ExitTerminated = 143, // SIGTERM
 };
+
+// The exit code of a job's outcome: the one place where a kind of failure meets the table. No
+// default, so that a kind added to the library fails the build until it has its row here.
+constexpr ExitCode exitCodeOf(Metadata::Failure failure)
+{
+    using Failure = Metadata::Failure;
+    switch (failure) {
+    case Failure::None:
+        return ExitSuccess;
+    case Failure::Ocs:
+    case Failure::RateLimited:
+        return ExitServerError;
+    case Failure::Http:
+    case Failure::Transport:
+    case Failure::Timeout:
+    case Failure::Tls:
+    case Failure::LoginRefused:
+    case Failure::NotOcs:
+    case Failure::BrokenReply:
+    case Failure::NotInCache:
+    case Failure::TooLarge:
+    case Failure::ChecksumMismatch:
+    case Failure::NotAFile:
+    case Failure::TargetExists:
+        return ExitNetwork;
+    case Failure::Aborted:
+        return ExitInterrupted; // the client aborts a job only for a signal
+    }
+    return ExitNetwork; // a kind from a newer library
+}
 
 // Checks one value given on the command line; returns the error text or an empty string.
 using Check = QString (*)(const QString &option, const QString &value);

@@ -28,6 +28,8 @@ QMap<QString, QString> servicesOf(const Provider &provider)
         {u"forum"_s, provider.forumServiceVersion()},
         {u"knowledgebase"_s, provider.knowledgebaseServiceVersion()},
         {u"comment"_s, provider.commentServiceVersion()},
+        {u"event"_s, provider.eventServiceVersion()},
+        {u"privatedata"_s, provider.privateDataServiceVersion()},
     };
     QMap<QString, QString> services;
     for (const auto &service : versions) {

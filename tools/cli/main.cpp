@@ -2,6 +2,7 @@
 
 #include "checks.h"
 #include "commands.h"
+#include "localfile.h"
 #include "output.h"
 #include "session.h"
 #include "settings.h"
@@ -33,7 +34,7 @@ void messageHandler(QtMsgType, const QMessageLogContext &, const QString &messag
 {
     // Prompting is off on purpose; the refused login is reported with its reply.
     if (verboseMessages && !message.contains(u"No authentication credentials provided"))
-        err() << "calvix: [library] " << message << Qt::endl;
+        err() << "calvix: [library] " << terminalSafe(message) << Qt::endl;
 }
 
 int usageError(const QString &message, const QString &command)
@@ -219,12 +220,12 @@ int finishOutput(int code)
 // Adds the certificate authorities of a PEM file to the system's, for every request to come.
 int trustAuthorities(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        printError(u"cannot read the CA file %1: %2"_s.arg(path, file.errorString()));
+    QByteArray pem;
+    if (const QString why = readLocalFile(path, smallFileLimit, &pem); !why.isEmpty()) {
+        printError(u"cannot read the CA file %1: %2"_s.arg(path, why));
         return ExitNetwork;
     }
-    const QList<QSslCertificate> authorities = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+    const QList<QSslCertificate> authorities = QSslCertificate::fromData(pem, QSsl::Pem);
     if (authorities.isEmpty()) {
         printError(u"no PEM certificate in the CA file %1"_s.arg(path));
         return ExitNetwork;
@@ -266,11 +267,7 @@ int providerFiles(const Invocation &invocation, QList<QUrl> *files)
             url = QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath());
         }
         if (url.isLocalFile()) {
-            QFile file(url.toLocalFile());
-            const QString why = QFileInfo(file).isDir() ? u"it is a folder"_s
-                : file.open(QIODevice::ReadOnly)        ? QString()
-                                                        : file.errorString();
-            if (!why.isEmpty()) {
+            if (const QString why = checkLocalFile(url.toLocalFile(), providerFileLimit); !why.isEmpty()) {
                 printError(u"cannot read the provider file %1: %2"_s.arg(text, why));
                 return ExitNetwork;
             }
@@ -288,15 +285,16 @@ int readPassword(const Invocation &invocation, const QString &user, QString *pas
         // Typed at a terminal, it is read without echo.
         if (path == u"-" && isTerminal(STDIN_FILENO) && promptPassword(u"Password for %1: "_s.arg(user), password))
             return ExitSuccess;
-        QFile file;
-        const bool opened = path == u"-" ? file.open(stdin, QIODevice::ReadOnly)
-                                         : (file.setFileName(path), file.open(QIODevice::ReadOnly));
-        if (!opened) {
-            printError(u"cannot read the password file %1: %2"_s.arg(path, file.errorString()));
+        QByteArray line;
+        const QString why = path == u"-" ? readStandardInputLine(smallFileLimit, &line)
+                                         : readLocalFile(path, smallFileLimit, &line);
+        if (!why.isEmpty()) {
+            printError(u"cannot read the password file %1: %2"_s.arg(path == u"-" ? u"(standard input)"_s : path, why));
             return ExitNetwork;
         }
-        QByteArray line = file.readLine();
-        while (line.endsWith('\n') || line.endsWith('\r'))
+        if (const qsizetype end = line.indexOf('\n'); end >= 0)
+            line.truncate(end);
+        while (line.endsWith('\r'))
             line.chop(1);
         *password = QString::fromUtf8(line);
         return ExitSuccess;

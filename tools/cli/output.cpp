@@ -22,7 +22,20 @@ QString oneLine(const QString &text)
     qsizetype indent = 0;
     while (indent < text.size() && text.at(indent) == u' ')
         ++indent;
-    return QString(indent, u' ') + text.simplified();
+    return QString(indent, u' ') + terminalSafe(QStringView(text).mid(indent), TextShape::Line).simplified();
+}
+
+// Every character a terminal may act on: C0, DEL, C1 and the bidirectional embeddings,
+// overrides (U+202A..U+202E) and isolates (U+2066..U+2069). All lie in the BMP outside the
+// surrogates, so UTF-16 units can be tested one by one.
+bool actsOnTerminal(char16_t c)
+{
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+}
+
+void appendEscape(QString *text, char16_t c)
+{
+    *text += c <= 0xff ? u"\\x%1"_s.arg(uint(c), 2, 16, QLatin1Char('0')) : u"\\u%1"_s.arg(uint(c), 4, 16, QLatin1Char('0'));
 }
 
 // The Wide and Fullwidth ranges of Unicode's East Asian Width property (version 15), with
@@ -86,6 +99,53 @@ QTextStream &err()
     return stream;
 }
 
+QString terminalSafe(QStringView text, TextShape shape)
+{
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return actsOnTerminal(c.unicode()); }))
+        return text.toString();
+    QString safe;
+    safe.reserve(text.size() + 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (!actsOnTerminal(c)) {
+            safe += QChar(c);
+        } else if (shape == TextShape::Line && (c == u'\t' || c == u'\n' || c == u'\r')) {
+            safe += u' ';
+        } else if (shape == TextShape::Lines && c == u'\n') {
+            safe += u'\n';
+        } else if (shape == TextShape::Lines && c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
+            // CR LF ends a line as LF does.
+        } else {
+            appendEscape(&safe, c);
+        }
+    }
+    return safe;
+}
+
+QString jsonText(const QJsonValue &value)
+{
+    QJsonDocument document;
+    if (value.isArray())
+        document.setArray(value.toArray());
+    else
+        document.setObject(value.toObject());
+    // QJsonDocument escapes C0 only; the others are valid JSON either way, but written raw they
+    // reach a terminal that shows the document. Outside strings a document is ASCII, so every
+    // such character is inside a string, where an escape means the same text.
+    const QString text = QString::fromUtf8(document.toJson(QJsonDocument::Indented));
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return actsOnTerminal(c.unicode()); }))
+        return text;
+    QString safe;
+    safe.reserve(text.size() + 16);
+    for (const QChar c : text) {
+        if (actsOnTerminal(c.unicode()) && c != u'\n')
+            safe += u"\\u%1"_s.arg(uint(c.unicode()), 4, 16, QLatin1Char('0'));
+        else
+            safe += c;
+    }
+    return safe;
+}
+
 int displayWidth(QStringView text)
 {
     int width = 0;
@@ -102,7 +162,7 @@ QString padded(const QString &text, int width)
 void printError(const QString &message)
 {
     out().flush();
-    err() << "calvix: " << message << Qt::endl;
+    err() << "calvix: " << terminalSafe(message) << Qt::endl;
 }
 
 Table::Table(const QStringList &headers)
@@ -146,13 +206,13 @@ void printFields(const Fields &fields)
     int width = 0;
     for (const auto &field : fields) {
         if (!field.second.isEmpty())
-            width = std::max(width, displayWidth(field.first) + 1);
+            width = std::max(width, displayWidth(terminalSafe(field.first, TextShape::Line)) + 1);
     }
     for (const auto &field : fields) {
         if (field.second.isEmpty())
             continue;
-        const QStringList lines = field.second.split(u'\n');
-        out() << padded(field.first + u':', width) << "  " << lines.first() << '\n';
+        const QStringList lines = terminalSafe(field.second).split(u'\n');
+        out() << padded(terminalSafe(field.first, TextShape::Line) + u':', width) << "  " << lines.first() << '\n';
         for (qsizetype i = 1; i < lines.size(); ++i)
             out() << QString(width + 2, u' ') << lines.at(i) << '\n';
     }
@@ -160,12 +220,7 @@ void printFields(const Fields &fields)
 
 void printJson(const QJsonValue &value)
 {
-    QJsonDocument document;
-    if (value.isArray())
-        document.setArray(value.toArray());
-    else
-        document.setObject(value.toObject());
-    out() << QString::fromUtf8(document.toJson(QJsonDocument::Indented));
+    out() << jsonText(value);
 }
 
 QString formatDate(const QDateTime &dateTime)

@@ -14,7 +14,19 @@ namespace Calvix::Cli
 QTextStream &out();
 QTextStream &err();
 
-// Prints "calvix: message" on standard error.
+// How a text from a server may take up the screen.
+enum class TextShape {
+    Line, // a table cell or a one-line field: tabs and line breaks become spaces
+    Lines, // a field of several lines: LF (and CR LF) breaks the line
+};
+
+// text as it can be shown on a terminal without acting on it: control characters (C0 but the
+// line breaks its shape allows, DEL, C1) and the bidirectional embeddings, overrides and
+// isolates become escapes such as "\x1b" and "\u202e", so that a server cannot move the
+// cursor, rewrite the screen or reorder what the user reads.
+QString terminalSafe(QStringView text, TextShape shape = TextShape::Lines);
+
+// Prints "calvix: message" on standard error, the message made terminalSafe().
 void printError(const QString &message);
 
 // The columns a terminal gives the text: East Asian wide and fullwidth characters and most emoji
@@ -43,6 +55,8 @@ using Fields = QList<QPair<QString, QString>>;
 // of a multi-line value are indented under the first.
 void printFields(const Fields &fields);
 
+// value as one indented JSON document, every character a terminal acts on escaped.
+QString jsonText(const QJsonValue &value);
 void printJson(const QJsonValue &value);
 
 QString formatDate(const QDateTime &dateTime);

@@ -21,8 +21,13 @@ Value::Value(double number)
 { }
 
 Value::Value(const QStringList &list)
-    : Value(QJsonArray::fromStringList(list), list.join(u", "_s))
-{ }
+{
+    // An empty entry is none: servers write "" for no tags, which reads as one empty tag.
+    QStringList entries = list;
+    entries.removeAll(QString());
+    m_json = QJsonArray::fromStringList(entries);
+    m_text = entries.join(u", "_s);
+}
 
 Value::Value(const QDateTime &dateTime)
     : Value(QJsonValue(jsonDate(dateTime)), formatDate(dateTime))
@@ -140,7 +145,7 @@ void print(bool json, const Record &record, const std::function<void()> &text)
 
 void print(bool json, const Record &record, const QString &line)
 {
-    print(json, record, [&] { out() << line << '\n'; });
+    print(json, record, [&] { out() << terminalSafe(line) << '\n'; });
 }
 
 void print(bool json, const List &list)

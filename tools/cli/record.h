@@ -36,7 +36,7 @@ public:
         : Value(QJsonValue(flag), flag ? QStringLiteral("yes") : QStringLiteral("no"))
     { }
     Value(double number);
-    Value(const QStringList &list); // joined by ", " in text
+    Value(const QStringList &list); // joined by ", " in text; empty entries left out
     Value(const QDateTime &dateTime);
     Value(const QUrl &url);
     // A JSON object; in a key-value block, fields under their own names; in a table, "key value, ...".

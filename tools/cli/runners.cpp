@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonDocument>
 
 #include <unistd.h>
 
@@ -39,10 +38,13 @@ struct Paging
 
     // The page as one JSON document, or as `items` in text followed by a line on where it is;
     // returns the exit code. Without a count from the server, the total and the number of pages
-    // stay unknown. A page past the last is wrong usage, said instead of an empty page.
+    // stay unknown; without its page size, that one. A page past the last is wrong usage, said
+    // instead of an empty page.
     int print(bool json, Metadata metadata, const List &items, const std::function<void()> &text) const
     {
-        const int perPage = metadata.itemsPerPage() > 0 ? metadata.itemsPerPage() : pageSize;
+        // A server that does not give its page size is taken to use the one asked for.
+        const bool sized = metadata.hasItemsPerPage() && metadata.itemsPerPage() > 0;
+        const int perPage = sized ? metadata.itemsPerPage() : pageSize;
         const bool counted = metadata.hasTotalItems();
         const int total = counted ? metadata.totalItems() : -1;
         if (counted && total > 0 && page > pageCount(total, perPage) && items.rows.isEmpty()) {
@@ -52,7 +54,7 @@ struct Paging
         const Record document {
             {u"page"_s, {}, page},
             {u"pages"_s, {}, counted ? Value(pageCount(total, perPage)) : Value()},
-            {u"pageSize"_s, {}, perPage},
+            {u"pageSize"_s, {}, sized ? Value(perPage) : Value()},
             {u"totalItems"_s, {}, counted ? Value(total) : Value()},
             {u"items"_s, {}, items},
         };
@@ -74,10 +76,10 @@ void printComment(const Comment &comment, int depth)
     QStringList header {
         u'#' + comment.id(), comment.user(), formatDate(comment.date()), u"score %1"_s.arg(comment.score())};
     header.removeAll(QString());
-    out() << indent << header.join(u"  "_s) << '\n';
+    out() << indent << terminalSafe(header.join(u"  "_s), TextShape::Line) << '\n';
     if (!comment.subject().isEmpty())
-        out() << indent << "    " << comment.subject() << '\n';
-    const QStringList lines = comment.text().split(u'\n');
+        out() << indent << "    " << terminalSafe(comment.subject(), TextShape::Line) << '\n';
+    const QStringList lines = terminalSafe(comment.text()).split(u'\n');
     for (const QString &line : lines) {
         if (!line.isEmpty())
             out() << indent << "    " << line << '\n';
@@ -218,8 +220,7 @@ int runDownload(Session &session, const Invocation &invocation)
         : u"saved %1 (%2)"_s.arg(QDir::toNativeSeparators(saved.file), formatSize(saved.bytes));
     // With -o - the file is on standard output, so the summary goes to standard error.
     if (toStdout) {
-        err() << (invocation.json() ? QString::fromUtf8(QJsonDocument(toJson(summary)).toJson()) : line + u'\n')
-              << Qt::flush;
+        err() << (invocation.json() ? jsonText(toJson(summary)) : line + u'\n') << Qt::flush;
     } else {
         print(invocation.json(), summary, line);
     }
@@ -299,7 +300,7 @@ int runPrivateData(Session &session, const Invocation &invocation)
     const List values = list(storedValues(data.result), storedValueColumns);
     print(invocation.json(), {{u"app"_s, {}, app}, {u"key"_s, {}, key}, {u"values"_s, {}, values}}, [&] {
         if (values.rows.isEmpty())
-            out() << "no value stored under " << app << '/' << key << '\n';
+            out() << "no value stored under " << terminalSafe(QString(app + u'/' + key), TextShape::Line) << '\n';
         else
             printList(values);
     });

@@ -14,8 +14,6 @@
 namespace Calvix::Cli
 {
 
-class ReplyWatcher;
-
 // How requests go out, from the global options.
 struct SessionSettings
 {
@@ -80,13 +78,14 @@ private:
     // Starts job and waits for it; collect runs in its finished() handler, where the
     // job's results are still there. A null job is reported as an invalid provider.
     Metadata run(BaseJob *job, const std::function<void()> &collect);
-    // Prints what went wrong and returns the exit code; 0 for a success.
+    // Prints what went wrong and returns the exit code from the kind of failure; 0 for a success.
     int report(Metadata metadata) const;
-    // Why the provider file could not be loaded.
-    QString loadFailure(const QUrl &file, QNetworkReply::NetworkError error) const;
+    // The URL a reply came from, for messages.
+    QString where(const Metadata &outcome) const;
+    // Why a provider file could not be loaded, from the manager's outcome.
+    QString providerFileFailure(const Metadata &outcome) const;
 
     SessionSettings m_settings;
-    std::unique_ptr<ReplyWatcher> m_watcher;
     std::unique_ptr<ProviderManager> m_manager;
     QList<QUrl> m_providerFiles;
     QUrl m_providerChoice;
@@ -94,7 +93,6 @@ private:
     QString m_password;
     QList<Provider> m_providers; // in the order they were announced
     Provider m_provider;
-    bool m_credentialsMissing = false;
 };
 
 } // namespace Calvix::Cli

@@ -1,11 +1,13 @@
 #include "settings.h"
 
+#include "localfile.h"
 #include "output.h"
 #include "record.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
@@ -44,29 +46,32 @@ QString defaultProviderFile(QString *source, QString *error)
         *source = u"$CALVIX_PROVIDER_FILE"_s;
         return fromEnvironment;
     }
-    QFile file(configFile());
-    if (!file.exists())
+    const QString path = configFile();
+    QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
         return {};
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        *error = u"cannot read %1: %2"_s.arg(file.fileName(), file.errorString());
+    QByteArray contents;
+    if (const QString why = readLocalFile(path, smallFileLimit, &contents); !why.isEmpty()) {
+        *error = u"cannot read %1: %2"_s.arg(path, why);
         return {};
     }
     // "key=value" lines; '#' starts a comment line.
     QString value;
-    for (int number = 1; !file.atEnd(); ++number) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    const QList<QByteArray> lines = contents.split('\n');
+    for (int number = 1; number <= lines.size(); ++number) {
+        const QString line = QString::fromUtf8(lines.at(number - 1)).trimmed();
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
         const QString key = line.section(u'=', 0, 0).trimmed();
         if (!line.contains(u'=') || key != u"provider-file") {
             *error = u"%1 line %2: unknown setting '%3' (only provider-file=PATH_OR_URL)"_s.arg(
-                file.fileName(), QString::number(number), key);
+                path, QString::number(number), key);
             return {};
         }
         value = line.section(u'=', 1).trimmed();
     }
     if (!value.isEmpty())
-        *source = file.fileName();
+        *source = path;
     return value;
 }
 

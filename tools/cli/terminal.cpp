@@ -19,30 +19,48 @@ namespace
 
 int signalPipe[2] = {-1, -1};
 std::function<void()> interruptHandler;
-int lastSignal = SIGINT;
+volatile sig_atomic_t lastSignal = SIGINT;
 
-// Set while echo is off, so that a signal during the prompt gives the terminal back.
+// Set while the thread waits outside the event loop, and while echo is off, so that a signal
+// then ends the program from the handler (giving the terminal back first).
+volatile sig_atomic_t blockingSections = 0;
 volatile sig_atomic_t promptActive = 0;
 termios savedTermios;
 
-void onSignal(int signal)
+// Only what is safe in a signal handler: write, tcsetattr, _exit.
+[[noreturn]] void exitFromHandler(int signal)
 {
     if (promptActive) {
         tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
         const char newline = '\n';
         (void)!write(STDERR_FILENO, &newline, 1);
-        _exit(128 + signal);
     }
+    static const char interruptedText[] = "calvix: interrupted\n";
+    static const char terminatedText[] = "calvix: terminated\n";
+    if (signal == SIGTERM)
+        (void)!write(STDERR_FILENO, terminatedText, sizeof terminatedText - 1);
+    else
+        (void)!write(STDERR_FILENO, interruptedText, sizeof interruptedText - 1);
+    _exit(128 + signal);
+}
+
+void onSignal(int signal)
+{
+    if (signal == SIGALRM)
+        exitFromHandler(lastSignal);
+    lastSignal = signal;
+    if (blockingSections > 0 || promptActive)
+        exitFromHandler(signal);
     const char byte = char(signal);
     (void)!write(signalPipe[1], &byte, 1);
+    // The event loop may not come round: a write blocked on a pipe nobody reads.
+    alarm(1);
 }
 
 void interrupted()
 {
     char buffer[16];
-    ssize_t count;
-    while ((count = read(signalPipe[0], buffer, sizeof buffer)) > 0)
-        lastSignal = buffer[count - 1];
+    while (read(signalPipe[0], buffer, sizeof buffer) > 0) { }
     if (interruptHandler) {
         interruptHandler();
         return;
@@ -134,6 +152,17 @@ void installInterruptHandling(QObject *context)
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGALRM, &action, nullptr);
+}
+
+BlockingSection::BlockingSection()
+{
+    blockingSections = blockingSections + 1;
+}
+
+BlockingSection::~BlockingSection()
+{
+    blockingSections = blockingSections - 1;
 }
 
 int interruptExitCode()

@@ -22,11 +22,24 @@ QString formatDuration(qint64 seconds);
 // Reads one line from the terminal on standard input without echo; false when there is none.
 bool promptPassword(const QString &prompt, QString *password);
 
-// SIGINT and SIGTERM end the program with exit code 128 + the signal number. While a handler is
-// set, a signal calls it from the event loop instead, so that it can clean up and end the program.
+// SIGINT and SIGTERM end the program with exit code 128 + the signal number, from the event loop
+// when it runs. While a handler is set, a signal calls it there instead, so that it can clean up
+// and end the program; should the program not end within a second (a write blocked on a full
+// pipe), the signal handler ends it.
 void installInterruptHandling(QObject *context);
 void setInterruptHandler(std::function<void()> handler);
 // 128 + the last signal received (130 before any): what a handler's caller exits with.
 int interruptExitCode();
+
+// While one lives, the thread waits outside the event loop (a read from a pipe or the terminal):
+// a signal ends the program at once, from the signal handler.
+class BlockingSection
+{
+public:
+    BlockingSection();
+    ~BlockingSection();
+    BlockingSection(const BlockingSection &) = delete;
+    BlockingSection &operator=(const BlockingSection &) = delete;
+};
 
 } // namespace Calvix::Cli

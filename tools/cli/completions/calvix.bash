@@ -1,11 +1,11 @@
-# bash completion for calvix; tests/cli checks that it names every command.
+# bash completion for calvix; tests/cli checks that it offers every command and option, and no other.
 _calvix()
 {
     local cur prev words cword
     _init_completion || return
 
     local commands="providers config categories search show download vote comments comment me cache privatedata"
-    local globals="--provider-file --provider --user --password-file --timeout --cacert --no-cache --offline --json --verbose --help --version"
+    local globals="--provider-file --provider --user --password-file --timeout --cacert --no-cache --offline --json --verbose --help -h --version"
 
     case $prev in
         --provider-file | --password-file | --cacert | -o | --output)
@@ -43,7 +43,7 @@ _calvix()
     case $command in
         search) options="--category --user --sort --page --pagesize" ;;
         comments) options="--page --pagesize" ;;
-        download) options="--item --output -o" ;;
+        download) options="--item --output -o --force" ;;
         cache) [[ $cur != -* ]] && COMPREPLY=($(compgen -W "clear" -- "$cur")) && return ;;
         privatedata) [[ $i -eq $((cword - 1)) ]] && COMPREPLY=($(compgen -W "get set" -- "$cur")) && return ;;
     esac

@@ -1,4 +1,4 @@
-# fish completion for calvix; tests/cli checks that it names every command.
+# fish completion for calvix; tests/cli checks that it offers every command and option, and no other.
 set -l commands providers config categories search show download vote comments comment me cache privatedata
 
 complete -c calvix -f
@@ -35,5 +35,6 @@ complete -c calvix -n "__fish_seen_subcommand_from search comments" -l page -x -
 complete -c calvix -n "__fish_seen_subcommand_from search comments" -l pagesize -x -d 'Items per page'
 complete -c calvix -n "__fish_seen_subcommand_from download" -l item -x -d 'Which download of the item'
 complete -c calvix -n "__fish_seen_subcommand_from download" -s o -l output -r -F -d 'Write to FILE'
+complete -c calvix -n "__fish_seen_subcommand_from download" -l force -d 'Replace a file that exists'
 complete -c calvix -n "__fish_seen_subcommand_from cache" -a clear -d 'Remove every cached reply'
 complete -c calvix -n "__fish_seen_subcommand_from privatedata" -a 'get set'
