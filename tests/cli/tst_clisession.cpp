@@ -314,7 +314,6 @@ void TestCliSession::replyErrors()
     const QString expected = QString(message)
                                  .replace(u"URL"_s, server.url(u"/ocs/content/categories"_s).toString())
                                  .replace(u"SERVER"_s, server.url(u"/ocs/"_s).toString());
-    QEXPECT_FAIL("reply cut off", "Metadata::url() is lost when the job reads the body", Continue);
     QVERIFY2(result.err.contains(expected), qPrintable(result.err + u"\nexpected: "_s + expected));
     QVERIFY(result.out.isEmpty());
 }
