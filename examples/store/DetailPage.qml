@@ -8,7 +8,24 @@ Page {
     id: page
     property var content
     property var provider
+    // The window's downloads, to show the state of this item's files.
+    property var downloads: []
+    readonly property var files: details.files
+    title: details.name
     signal back()
+    signal downloadRequested(var file, string itemName)
+    signal showDownloads()
+    focus: true
+    Accessible.name: details.name
+
+    // The window's newest download of link, or null.
+    function downloadOf(link) {
+        for (let i = downloads.length - 1; i >= 0; --i) {
+            if (downloads[i].url.toString() === link.toString())
+                return downloads[i]
+        }
+        return null
+    }
 
     ContentDetails { id: details; content: page.content }
     CommentModel {
@@ -33,9 +50,12 @@ Page {
             anchors.fill: parent
             anchors.leftMargin: 8
             ToolButton {
+                objectName: "backButton"
                 text: "\u2190 " + qsTr("Back")
                 onClicked: page.back()
                 Accessible.name: qsTr("Back to the list")
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("Back (Esc)")
             }
             Item { Layout.fillWidth: true }
         }
@@ -136,11 +156,24 @@ Page {
             }
             Label {
                 Layout.fillWidth: true
-                text: details.description !== "" ? details.description : qsTr("No description.")
+                objectName: "description"
+                text: details.richDescription !== "" ? details.richDescription : qsTr("No description.")
                 textFormat: Text.RichText
                 wrapMode: Text.Wrap
                 lineHeight: 1.2
-                onLinkActivated: link => Qt.openUrlExternally(link)
+                // Only web links, and in the browser; the address shows before the click.
+                onLinkActivated: link => { if (details.isWebLink(link)) Qt.openUrlExternally(link) }
+                ToolTip.visible: hoveredLink !== ""
+                ToolTip.text: details.isWebLink(hoveredLink) ? hoveredLink : qsTr("This link does not open: %1").arg(hoveredLink)
+                HoverHandler { cursorShape: parent.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor }
+            }
+            Button {
+                objectName: "showPictures"
+                visible: details.blockedImages > 0
+                flat: true
+                text: qsTr("Show pictures from other sites")
+                onClicked: details.remoteImages = true
+                Accessible.description: qsTr("The description names pictures on other sites, which learn that you opened it.")
             }
 
             Label { text: qsTr("Downloads"); font.pixelSize: 18; font.bold: true; Layout.topMargin: 8 }
@@ -154,14 +187,11 @@ Page {
                 delegate: Frame {
                     id: fileRow
                     required property var modelData
+                    required property int index
+                    readonly property var download: page.downloadOf(modelData.link)
+                    readonly property bool running: download !== null && download.state === FileDownload.Running
                     Layout.fillWidth: true
                     background: Rectangle { color: "white"; radius: 8; border.color: "#e1e4e8" }
-                    FileDownload {
-                        id: download
-                        url: fileRow.modelData.link
-                        fileName: fileRow.modelData.name
-                        expectedMd5: fileRow.modelData.md5
-                    }
                     RowLayout {
                         anchors.fill: parent
                         spacing: 16
@@ -170,42 +200,63 @@ Page {
                             spacing: 2
                             Label {
                                 Layout.fillWidth: true
-                                text: fileRow.modelData.name
+                                text: fileRow.modelData.name !== "" ? fileRow.modelData.name : qsTr("File %1").arg(fileRow.modelData.number)
                                 font.bold: true
                                 elide: Text.ElideMiddle
                             }
                             Label {
                                 Layout.fillWidth: true
                                 color: "#5f6368"
-                                elide: Text.ElideRight
-                                text: [page.sizeText(fileRow.modelData.size),
+                                wrapMode: Text.Wrap
+                                text: [fileRow.modelData.size > 0 ? page.sizeText(fileRow.modelData.size) : "",
                                        fileRow.modelData.version !== "" ? qsTr("version %1").arg(fileRow.modelData.version) : "",
                                        fileRow.modelData.packageType,
-                                       fileRow.modelData.md5 !== "" ? qsTr("MD5 verified on download") : ""]
+                                       fileRow.modelData.packageArch,
+                                       fileRow.modelData.distribution,
+                                       fileRow.modelData.md5 !== "" ? qsTr("MD5 checked on download") : ""]
                                       .filter(part => part !== "").join("  \u00b7  ")
+                            }
+                            Flow {
+                                Layout.fillWidth: true
+                                spacing: 6
+                                visible: fileRow.modelData.tags.length > 0
+                                Repeater {
+                                    model: fileRow.modelData.tags
+                                    delegate: Label {
+                                        required property string modelData
+                                        text: modelData
+                                        font.pixelSize: 11
+                                        color: "#3c4043"
+                                        leftPadding: 6; rightPadding: 6; topPadding: 2; bottomPadding: 2
+                                        background: Rectangle { color: "#eceff3"; radius: 4 }
+                                    }
+                                }
                             }
                             ProgressBar {
                                 Layout.fillWidth: true
-                                visible: download.state === FileDownload.Running
-                                value: download.progress
-                                indeterminate: download.bytesTotal < 0
+                                visible: fileRow.running
+                                value: fileRow.running ? fileRow.download.progress : 0
+                                indeterminate: fileRow.running && fileRow.download.bytesTotal < 0
                             }
                             Label {
                                 Layout.fillWidth: true
-                                visible: download.state === FileDownload.Finished || download.state === FileDownload.Failed
+                                visible: fileRow.download !== null && fileRow.download.state !== FileDownload.Idle
                                 wrapMode: Text.Wrap
-                                color: download.state === FileDownload.Failed ? "#b3261e" : "#188038"
-                                text: download.state === FileDownload.Failed ? download.errorString
-                                    : download.checksum === FileDownload.Matched
-                                      ? qsTr("Saved and verified: %1").arg(decodeURIComponent(download.savedFile.toString().replace("file://", "")))
-                                      : qsTr("Saved: %1").arg(decodeURIComponent(download.savedFile.toString().replace("file://", "")))
+                                color: fileRow.download && fileRow.download.state === FileDownload.Failed ? "#b3261e" : "#188038"
+                                text: !fileRow.download ? ""
+                                    : fileRow.download.state === FileDownload.Running ? qsTr("Downloading\u2026 (see Downloads)")
+                                    : fileRow.download.state === FileDownload.Failed ? fileRow.download.errorString
+                                    : qsTr("Saved: %1").arg(decodeURIComponent(fileRow.download.savedFile.toString().replace("file://", "")))
                             }
                         }
                         Button {
-                            text: download.state === FileDownload.Running ? qsTr("Cancel") : qsTr("Download")
-                            highlighted: download.state !== FileDownload.Running
+                            objectName: "downloadButton"
+                            text: fileRow.running ? qsTr("Downloads") : qsTr("Download")
+                            highlighted: !fileRow.running
                             enabled: fileRow.modelData.link.toString() !== ""
-                            onClicked: download.state === FileDownload.Running ? download.abort() : download.start()
+                            Accessible.name: fileRow.running ? qsTr("Show the download of %1").arg(fileRow.modelData.name)
+                                                             : qsTr("Download %1").arg(fileRow.modelData.name)
+                            onClicked: fileRow.running ? page.showDownloads() : page.downloadRequested(fileRow.modelData, details.name)
                         }
                     }
                 }

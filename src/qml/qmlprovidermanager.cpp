@@ -1,5 +1,7 @@
 #include "qmlprovidermanager.h"
 
+#include <QFileInfo>
+
 namespace Calvix
 {
 QmlProviderManager::QmlProviderManager(QObject *parent)
@@ -72,8 +74,15 @@ void QmlProviderManager::load()
         }
     }
     for (const QUrl &file : files) {
-        if (file.isLocalFile()) {
+        if (!file.isLocalFile()) {
+            continue;
+        }
+        if (QFileInfo(file.toLocalFile()).isFile()) {
             m_manager->addProviderFile(file);
+        } else { // the manager only warns about a local file that is not there
+            m_errors.append(failureText(file, QNetworkReply::ContentNotFoundError));
+            m_failed.append(file);
+            Q_EMIT errorStringChanged();
         }
     }
 }
