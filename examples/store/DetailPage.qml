@@ -10,6 +10,11 @@ Page {
     property var provider
     // The window's downloads, to show the state of this item's files.
     property var downloads: []
+    property Account account
+    signal signInRequested()
+    // The comment answered by the one being written; empty for a new thread.
+    property string replyTo: ""
+    property string replyToSubject: ""
     readonly property var files: details.files
     title: details.name
     signal back()
@@ -32,6 +37,18 @@ Page {
         id: comments
         provider: page.provider
         contentId: details.id
+    }
+    Connections {
+        target: page.account
+        // The thread shows the new comment at once.
+        function onCommented(contentId) {
+            if (contentId === details.id) {
+                commentText.text = ""
+                commentSubject.text = ""
+                page.replyTo = ""
+                comments.reload()
+            }
+        }
     }
 
     function sizeText(kilobytes) {
@@ -108,6 +125,39 @@ Page {
                         RatingStars { rating: details.rating; size: 18 }
                         Label { text: qsTr("%1%").arg(details.rating); color: "#5f6368" }
                         Label { text: qsTr("%1 downloads").arg(Number(details.downloads).toLocaleString(Qt.locale(), "f", 0)); color: "#5f6368" }
+                    }
+                    // The user's own rating: stars to click once signed in.
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 10
+                        visible: page.account !== null
+                        Label { text: qsTr("Your rating"); color: "#5f6368" }
+                        RatingStars {
+                            id: ownRating
+                            objectName: "ownRating"
+                            interactive: page.account && page.account.signedIn
+                            visible: interactive
+                            size: 18
+                            rating: page.account ? Math.max(0, page.account.ratingOf(details.id)) : 0
+                            Connections {
+                                target: page.account
+                                function onVoted(contentId, value) { if (contentId === details.id) ownRating.rating = value }
+                            }
+                            onRated: value => page.account.vote(details.id, value)
+                        }
+                        Label {
+                            objectName: "ownRatingText"
+                            visible: ownRating.interactive
+                            color: "#5f6368"
+                            text: ownRating.rating > 0 ? qsTr("%1 of 5, thank you").arg(ownRating.rating / 20) : qsTr("not rated yet")
+                        }
+                        Button {
+                            visible: page.account && !page.account.signedIn
+                            flat: true
+                            text: qsTr("Sign in to rate and comment")
+                            onClicked: page.signInRequested()
+                        }
+                        Item { Layout.fillWidth: true }
                     }
                 }
             }
@@ -282,6 +332,7 @@ Page {
                 model: comments
                 delegate: Frame {
                     id: commentItem
+                    required property string id
                     required property string subject
                     required property string text
                     required property string user
@@ -291,7 +342,7 @@ Page {
                     Layout.leftMargin: Math.min(depth, 6) * 28
                     background: Rectangle { color: "white"; radius: 8; border.color: "#e1e4e8" }
                     ColumnLayout {
-                        anchors.fill: parent
+                        width: parent.width
                         spacing: 4
                         RowLayout {
                             Layout.fillWidth: true
@@ -302,6 +353,77 @@ Page {
                             }
                         }
                         Label { Layout.fillWidth: true; text: commentItem.text; wrapMode: Text.Wrap; textFormat: Text.PlainText }
+                        Button {
+                            visible: page.account && page.account.signedIn
+                            flat: true
+                            text: qsTr("Reply")
+                            Accessible.name: qsTr("Reply to %1").arg(commentItem.subject)
+                            onClicked: {
+                                page.replyTo = commentItem.id
+                                page.replyToSubject = commentItem.subject
+                                commentSubject.text = commentItem.subject.startsWith("Re: ") ? commentItem.subject : "Re: " + commentItem.subject
+                                commentText.forceActiveFocus()
+                            }
+                        }
+                    }
+                }
+            }
+            // Writing a comment, or a reply to the one chosen.
+            Frame {
+                Layout.fillWidth: true
+                visible: page.account && page.account.signedIn
+                background: Rectangle { color: "white"; radius: 8; border.color: "#e1e4e8" }
+                ColumnLayout {
+                    width: parent.width
+                    spacing: 6
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Label {
+                            Layout.fillWidth: true
+                            font.bold: true
+                            elide: Text.ElideRight
+                            text: page.replyTo !== "" ? qsTr("Reply to “%1”").arg(page.replyToSubject) : qsTr("Write a comment")
+                        }
+                        Button {
+                            visible: page.replyTo !== ""
+                            flat: true
+                            text: qsTr("New comment instead")
+                            onClicked: { page.replyTo = ""; commentSubject.text = "" }
+                        }
+                    }
+                    TextField {
+                        id: commentSubject
+                        objectName: "commentSubject"
+                        Layout.fillWidth: true
+                        placeholderText: qsTr("Subject")
+                        Accessible.name: qsTr("Subject")
+                    }
+                    TextArea {
+                        id: commentText
+                        objectName: "commentText"
+                        Layout.fillWidth: true
+                        Layout.minimumHeight: 80
+                        placeholderText: qsTr("Your comment")
+                        wrapMode: TextEdit.Wrap
+                        Accessible.name: qsTr("Comment")
+                        background: Rectangle { border.color: commentText.activeFocus ? "#1a73e8" : "#c4c7cc"; border.width: commentText.activeFocus ? 2 : 1; radius: 4 }
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        visible: page.account && page.account.errorString !== ""
+                        wrapMode: Text.Wrap
+                        color: "#b3261e"
+                        text: page.account ? page.account.errorString : ""
+                    }
+                    Button {
+                        objectName: "sendComment"
+                        Layout.alignment: Qt.AlignRight
+                        highlighted: true
+                        enabled: commentText.text.trim() !== "" && !page.account.busy
+                        text: page.account && page.account.busy ? qsTr("Sending…") : qsTr("Send")
+                        onClicked: page.account.comment(details.id, page.replyTo,
+                                                        commentSubject.text !== "" ? commentSubject.text : qsTr("Comment"),
+                                                        commentText.text)
                     }
                 }
             }

@@ -38,6 +38,10 @@ ApplicationWindow {
         providerFiles: window.providerFiles
     }
     CategoryModel { id: categories }
+    Account {
+        id: userAccount
+        provider: contents.provider
+    }
     ContentModel {
         id: contents
         pageSize: 24
@@ -210,6 +214,15 @@ ApplicationWindow {
                 Accessible.name: qsTr("Sort order")
             }
             Button {
+                id: accountButton
+                objectName: "accountButton"
+                visible: providerBox.count > 0
+                flat: userAccount.signedIn
+                text: userAccount.signedIn ? userAccount.user : qsTr("Sign in")
+                onClicked: if (!userAccount.signedIn) signInDialog.open()
+                Accessible.name: userAccount.signedIn ? qsTr("Signed in as %1").arg(userAccount.user) : qsTr("Sign in")
+            }
+            Button {
                 id: downloadsButton
                 objectName: "downloadsButton"
                 readonly property int running: {
@@ -287,6 +300,8 @@ ApplicationWindow {
         id: detailComponent
         DetailPage {
             downloads: window.downloads
+            account: userAccount
+            onSignInRequested: signInDialog.open()
             onBack: stack.pop()
             onDownloadRequested: (file, itemName) => window.download(file, itemName, false)
             onShowDownloads: downloadsPanel.open()
@@ -424,6 +439,16 @@ ApplicationWindow {
         y: window.header.height
         width: Math.min(460, window.width * 0.8)
         // The keyboard goes back to the page it came from.
+        onClosed: stack.depth === 1 ? grid.forceActiveFocus() : stack.currentItem.forceActiveFocus()
+    }
+
+    SignInDialog {
+        id: signInDialog
+        objectName: "signInDialog"
+        account: userAccount
+        providerName: providerBox.currentText
+        anchors.centerIn: parent
+        width: Math.min(420, window.width - 40)
         onClosed: stack.depth === 1 ? grid.forceActiveFocus() : stack.currentItem.forceActiveFocus()
     }
 

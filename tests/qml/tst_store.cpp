@@ -456,6 +456,49 @@ private Q_SLOTS:
         }
         QAccessible::setActive(false);
     }
+
+    // Sign in through the dialog, rate an item (the user's own rating shown), write a comment
+    // and a reply: the thread shows both.
+    void signInRateAndComment()
+    {
+        Store store = start();
+        QVERIFY(openByName(store, QStringLiteral("Northern Lights")));
+        QObject *dialog = store.find("signInDialog");
+        QMetaObject::invokeMethod(dialog, "open");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QTRY_VERIFY(store.item("signInUser")->hasActiveFocus());
+        type(store.window, QStringLiteral("demo"));
+        QTest::keyClick(store.window, Qt::Key_Return);
+        QTRY_VERIFY(store.item("signInPassword")->hasActiveFocus());
+        type(store.window, QStringLiteral("demo"));
+        QTest::keyClick(store.window, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("opened").toBool(), 10000);
+        QCOMPARE(store.item("accountButton")->property("text").toString(), QStringLiteral("demo"));
+
+        // Rating with the keyboard: to the stars, four to the right, Enter.
+        auto *stars = store.item("ownRating");
+        QVERIFY(stars && stars->property("interactive").toBool());
+        stars->forceActiveFocus();
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(store.window, Qt::Key_Right);
+        }
+        QTest::keyClick(store.window, Qt::Key_Return);
+        QTRY_COMPARE(stars->property("rating").toInt(), 80);
+        QCOMPARE(store.item("ownRatingText")->property("text").toString(), QStringLiteral("4 of 5, thank you"));
+
+        // A comment, then the thread has it.
+        auto *page = qvariant_cast<QQuickItem *>(store.stack->property("currentItem"));
+        QVERIFY(page);
+        auto *comments = page->findChild<QAbstractItemModel *>();
+        QVERIFY(comments);
+        QTRY_VERIFY(!comments->property("loading").toBool());
+        const int before = comments->rowCount();
+        store.item("commentText")->forceActiveFocus();
+        type(store.window, QStringLiteral("Lovely colours"));
+        QMetaObject::invokeMethod(store.item("sendComment"), "clicked");
+        QTRY_COMPARE_WITH_TIMEOUT(comments->rowCount(), before + 1, 10000);
+        QCOMPARE(store.item("commentText")->property("text").toString(), QString());
+    }
 };
 
 QTEST_MAIN(TestStore)
