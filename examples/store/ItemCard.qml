@@ -85,9 +85,10 @@ ItemDelegate {
             elide: Text.ElideRight
             wrapMode: Text.Wrap
             maximumLineCount: 2
-            Layout.preferredHeight: 2 * fontMetrics.height
+            // Room for exactly two lines of the label's own font, so the second is not elided away.
+            Layout.preferredHeight: Math.max(implicitHeight, Math.ceil(2 * fontMetrics.lineSpacing))
             verticalAlignment: Text.AlignTop
-            FontMetrics { id: fontMetrics; font.pixelSize: 14; font.bold: true }
+            FontMetrics { id: fontMetrics; font: nameLabel.font }
         }
 
         RowLayout {

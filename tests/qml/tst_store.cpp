@@ -12,6 +12,8 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -52,6 +54,8 @@ class TestStore : public QObject
     }
 
     QTemporaryDir m_downloads;
+    const QString m_longName = QStringLiteral(
+        "A Remarkably Long Name for a Wallpaper Pack That Goes On Well Past Two Lines of Any Card");
 
     struct Store
     {
@@ -405,13 +409,27 @@ private Q_SLOTS:
             }
             QByteArray data;
             for (int n = page * size; n < qMin(60, (page + 1) * size); ++n) {
-                data += "<content details=\"summary\"><id>" + QByteArray::number(n) + "</id><name>Thing "
-                    + QByteArray::number(n) + "</name><score>50</score><downloads>1</downloads></content>";
+                const QByteArray name = n == 0 ? m_longName.toUtf8() : "Thing " + QByteArray::number(n);
+                data += "<content details=\"summary\"><id>" + QByteArray::number(n) + "</id><name><![CDATA[" + name
+                    + "]]></name><score>50</score><downloads>1</downloads></content>";
             }
             return CalvixTest::Response::ocs(100, "ok", data, {}, "<totalitems>60</totalitems>");
         });
         Store store = start({server.url(QStringLiteral("/ocs/providers.xml"))});
         QVERIFY(store.contents->rowCount() > 0);
+
+        // On the way: a long name takes two lines, and its card shows it whole as a tooltip.
+        QQuickItem *card = delegateAt(store.grid, 0);
+        QVERIFY(card);
+        QQuickItem *name = Store::itemIn(card, QStringLiteral("cardName"));
+        QVERIFY(name);
+        QCOMPARE(name->property("lineCount").toInt(), 2);
+        QVERIFY(name->property("truncated").toBool());
+        QQuickItem *itemCard = name->parentItem()->parentItem();
+        QCOMPARE(QQmlProperty(itemCard, QStringLiteral("ToolTip.text"), qmlContext(itemCard)).read().toString(),
+            m_longName);
+        store.grid->forceActiveFocus();
+        QTRY_VERIFY(QQmlProperty(itemCard, QStringLiteral("ToolTip.visible"), qmlContext(itemCard)).read().toBool());
         for (int i = 0; i < 20 && store.item("pagingError") && !store.item("pagingError")->isVisible(); ++i) {
             QMetaObject::invokeMethod(store.grid, "positionViewAtEnd");
             QTest::qWait(100);
