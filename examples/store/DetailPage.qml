@@ -154,6 +154,7 @@ Page {
                         Button {
                             visible: page.account && !page.account.signedIn
                             flat: true
+                            palette.buttonText: "#1a73e8"
                             text: qsTr("Sign in to rate and comment")
                             onClicked: page.signInRequested()
                         }
