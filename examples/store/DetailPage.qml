@@ -407,6 +407,8 @@ Page {
                         placeholderText: qsTr("Your comment")
                         wrapMode: TextEdit.Wrap
                         Accessible.name: qsTr("Comment")
+                        // Esc leaves the text, not the page with what was written.
+                        Keys.onEscapePressed: flick.forceActiveFocus()
                         background: Rectangle { border.color: commentText.activeFocus ? "#1a73e8" : "#c4c7cc"; border.width: commentText.activeFocus ? 2 : 1; radius: 4 }
                     }
                     Label {

@@ -337,6 +337,7 @@ private Q_SLOTS:
         Store store = start();
         auto *categories = store.item("categoryList");
         QVERIFY(categories);
+        QVERIFY(store.contents->property("categoryIds").toStringList().isEmpty()); // "All categories" at start
         categories->forceActiveFocus();
         QTest::keyClick(store.window, Qt::Key_Down);
         QTRY_VERIFY(!store.contents->property("categoryIds").toStringList().isEmpty());
