@@ -7,6 +7,7 @@ import Calvix
 ApplicationWindow {
     width: 640
     height: 480
+    visible: true
     header: TextField { id: searchField; placeholderText: qsTr("Search") }
     ProviderManager { id: manager; providerFiles: ["http://127.0.0.1:8080/ocs/providers.xml"] }
     ContentModel { id: contents; search: searchField.text }

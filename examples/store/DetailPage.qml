@@ -8,13 +8,47 @@ Page {
     id: page
     property var content
     property var provider
+    // The window's downloads, to show the state of this item's files.
+    property var downloads: []
+    property Account account
+    signal signInRequested()
+    // The comment answered by the one being written; empty for a new thread.
+    property string replyTo: ""
+    property string replyToSubject: ""
+    readonly property var files: details.files
+    title: details.name
     signal back()
+    signal downloadRequested(var file, string itemName)
+    signal showDownloads()
+    focus: true
+    Accessible.name: details.name
+
+    // The window's newest download of link, or null.
+    function downloadOf(link) {
+        for (let i = downloads.length - 1; i >= 0; --i) {
+            if (downloads[i].url.toString() === link.toString())
+                return downloads[i]
+        }
+        return null
+    }
 
     ContentDetails { id: details; content: page.content }
     CommentModel {
         id: comments
         provider: page.provider
         contentId: details.id
+    }
+    Connections {
+        target: page.account
+        // The thread shows the new comment at once.
+        function onCommented(contentId) {
+            if (contentId === details.id) {
+                commentText.text = ""
+                commentSubject.text = ""
+                page.replyTo = ""
+                comments.reload()
+            }
+        }
     }
 
     function sizeText(kilobytes) {
@@ -33,9 +67,12 @@ Page {
             anchors.fill: parent
             anchors.leftMargin: 8
             ToolButton {
+                objectName: "backButton"
                 text: "\u2190 " + qsTr("Back")
                 onClicked: page.back()
                 Accessible.name: qsTr("Back to the list")
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("Back (Esc)")
             }
             Item { Layout.fillWidth: true }
         }
@@ -89,6 +126,40 @@ Page {
                         Label { text: qsTr("%1%").arg(details.rating); color: "#5f6368" }
                         Label { text: qsTr("%1 downloads").arg(Number(details.downloads).toLocaleString(Qt.locale(), "f", 0)); color: "#5f6368" }
                     }
+                    // The user's own rating: stars to click once signed in.
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 10
+                        visible: page.account !== null
+                        Label { text: qsTr("Your rating"); color: "#5f6368" }
+                        RatingStars {
+                            id: ownRating
+                            objectName: "ownRating"
+                            interactive: page.account && page.account.signedIn
+                            visible: interactive
+                            size: 18
+                            rating: page.account ? Math.max(0, page.account.ratingOf(details.id)) : 0
+                            Connections {
+                                target: page.account
+                                function onVoted(contentId, value) { if (contentId === details.id) ownRating.rating = value }
+                            }
+                            onRated: value => page.account.vote(details.id, value)
+                        }
+                        Label {
+                            objectName: "ownRatingText"
+                            visible: ownRating.interactive
+                            color: "#5f6368"
+                            text: ownRating.rating > 0 ? qsTr("%1 of 5, thank you").arg(ownRating.rating / 20) : qsTr("not rated yet")
+                        }
+                        Button {
+                            visible: page.account && !page.account.signedIn
+                            flat: true
+                            palette.buttonText: "#1a73e8"
+                            text: qsTr("Sign in to rate and comment")
+                            onClicked: page.signInRequested()
+                        }
+                        Item { Layout.fillWidth: true }
+                    }
                 }
             }
 
@@ -136,11 +207,24 @@ Page {
             }
             Label {
                 Layout.fillWidth: true
-                text: details.description !== "" ? details.description : qsTr("No description.")
+                objectName: "description"
+                text: details.richDescription !== "" ? details.richDescription : qsTr("No description.")
                 textFormat: Text.RichText
                 wrapMode: Text.Wrap
                 lineHeight: 1.2
-                onLinkActivated: link => Qt.openUrlExternally(link)
+                // Only web links, and in the browser; the address shows before the click.
+                onLinkActivated: link => { if (details.isWebLink(link)) Qt.openUrlExternally(link) }
+                ToolTip.visible: hoveredLink !== ""
+                ToolTip.text: details.isWebLink(hoveredLink) ? hoveredLink : qsTr("This link does not open: %1").arg(hoveredLink)
+                HoverHandler { cursorShape: parent.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor }
+            }
+            Button {
+                objectName: "showPictures"
+                visible: details.blockedImages > 0
+                flat: true
+                text: qsTr("Show pictures from other sites")
+                onClicked: details.remoteImages = true
+                Accessible.description: qsTr("The description names pictures on other sites, which learn that you opened it.")
             }
 
             Label { text: qsTr("Downloads"); font.pixelSize: 18; font.bold: true; Layout.topMargin: 8 }
@@ -154,14 +238,11 @@ Page {
                 delegate: Frame {
                     id: fileRow
                     required property var modelData
+                    required property int index
+                    readonly property var download: page.downloadOf(modelData.link)
+                    readonly property bool running: download !== null && download.state === FileDownload.Running
                     Layout.fillWidth: true
                     background: Rectangle { color: "white"; radius: 8; border.color: "#e1e4e8" }
-                    FileDownload {
-                        id: download
-                        url: fileRow.modelData.link
-                        fileName: fileRow.modelData.name
-                        expectedMd5: fileRow.modelData.md5
-                    }
                     RowLayout {
                         anchors.fill: parent
                         spacing: 16
@@ -170,42 +251,63 @@ Page {
                             spacing: 2
                             Label {
                                 Layout.fillWidth: true
-                                text: fileRow.modelData.name
+                                text: fileRow.modelData.name !== "" ? fileRow.modelData.name : qsTr("File %1").arg(fileRow.modelData.number)
                                 font.bold: true
                                 elide: Text.ElideMiddle
                             }
                             Label {
                                 Layout.fillWidth: true
                                 color: "#5f6368"
-                                elide: Text.ElideRight
-                                text: [page.sizeText(fileRow.modelData.size),
+                                wrapMode: Text.Wrap
+                                text: [fileRow.modelData.size > 0 ? page.sizeText(fileRow.modelData.size) : "",
                                        fileRow.modelData.version !== "" ? qsTr("version %1").arg(fileRow.modelData.version) : "",
                                        fileRow.modelData.packageType,
-                                       fileRow.modelData.md5 !== "" ? qsTr("MD5 verified on download") : ""]
+                                       fileRow.modelData.packageArch,
+                                       fileRow.modelData.distribution,
+                                       fileRow.modelData.md5 !== "" ? qsTr("MD5 checked on download") : ""]
                                       .filter(part => part !== "").join("  \u00b7  ")
+                            }
+                            Flow {
+                                Layout.fillWidth: true
+                                spacing: 6
+                                visible: fileRow.modelData.tags.length > 0
+                                Repeater {
+                                    model: fileRow.modelData.tags
+                                    delegate: Label {
+                                        required property string modelData
+                                        text: modelData
+                                        font.pixelSize: 11
+                                        color: "#3c4043"
+                                        leftPadding: 6; rightPadding: 6; topPadding: 2; bottomPadding: 2
+                                        background: Rectangle { color: "#eceff3"; radius: 4 }
+                                    }
+                                }
                             }
                             ProgressBar {
                                 Layout.fillWidth: true
-                                visible: download.state === FileDownload.Running
-                                value: download.progress
-                                indeterminate: download.bytesTotal < 0
+                                visible: fileRow.running
+                                value: fileRow.running ? fileRow.download.progress : 0
+                                indeterminate: fileRow.running && fileRow.download.bytesTotal < 0
                             }
                             Label {
                                 Layout.fillWidth: true
-                                visible: download.state === FileDownload.Finished || download.state === FileDownload.Failed
+                                visible: fileRow.download !== null && fileRow.download.state !== FileDownload.Idle
                                 wrapMode: Text.Wrap
-                                color: download.state === FileDownload.Failed ? "#b3261e" : "#188038"
-                                text: download.state === FileDownload.Failed ? download.errorString
-                                    : download.checksum === FileDownload.Matched
-                                      ? qsTr("Saved and verified: %1").arg(decodeURIComponent(download.savedFile.toString().replace("file://", "")))
-                                      : qsTr("Saved: %1").arg(decodeURIComponent(download.savedFile.toString().replace("file://", "")))
+                                color: fileRow.download && fileRow.download.state === FileDownload.Failed ? "#b3261e" : "#188038"
+                                text: !fileRow.download ? ""
+                                    : fileRow.download.state === FileDownload.Running ? qsTr("Downloading\u2026 (see Downloads)")
+                                    : fileRow.download.state === FileDownload.Failed ? fileRow.download.errorString
+                                    : qsTr("Saved: %1").arg(decodeURIComponent(fileRow.download.savedFile.toString().replace("file://", "")))
                             }
                         }
                         Button {
-                            text: download.state === FileDownload.Running ? qsTr("Cancel") : qsTr("Download")
-                            highlighted: download.state !== FileDownload.Running
+                            objectName: "downloadButton"
+                            text: fileRow.running ? qsTr("Downloads") : qsTr("Download")
+                            highlighted: !fileRow.running
                             enabled: fileRow.modelData.link.toString() !== ""
-                            onClicked: download.state === FileDownload.Running ? download.abort() : download.start()
+                            Accessible.name: fileRow.running ? qsTr("Show the download of %1").arg(fileRow.modelData.name)
+                                                             : qsTr("Download %1").arg(fileRow.modelData.name)
+                            onClicked: fileRow.running ? page.showDownloads() : page.downloadRequested(fileRow.modelData, details.name)
                         }
                     }
                 }
@@ -231,6 +333,7 @@ Page {
                 model: comments
                 delegate: Frame {
                     id: commentItem
+                    required property string id
                     required property string subject
                     required property string text
                     required property string user
@@ -240,7 +343,7 @@ Page {
                     Layout.leftMargin: Math.min(depth, 6) * 28
                     background: Rectangle { color: "white"; radius: 8; border.color: "#e1e4e8" }
                     ColumnLayout {
-                        anchors.fill: parent
+                        width: parent.width
                         spacing: 4
                         RowLayout {
                             Layout.fillWidth: true
@@ -251,6 +354,79 @@ Page {
                             }
                         }
                         Label { Layout.fillWidth: true; text: commentItem.text; wrapMode: Text.Wrap; textFormat: Text.PlainText }
+                        Button {
+                            visible: page.account && page.account.signedIn
+                            flat: true
+                            text: qsTr("Reply")
+                            Accessible.name: qsTr("Reply to %1").arg(commentItem.subject)
+                            onClicked: {
+                                page.replyTo = commentItem.id
+                                page.replyToSubject = commentItem.subject
+                                commentSubject.text = commentItem.subject.startsWith("Re: ") ? commentItem.subject : "Re: " + commentItem.subject
+                                commentText.forceActiveFocus()
+                            }
+                        }
+                    }
+                }
+            }
+            // Writing a comment, or a reply to the one chosen.
+            Frame {
+                Layout.fillWidth: true
+                visible: page.account && page.account.signedIn
+                background: Rectangle { color: "white"; radius: 8; border.color: "#e1e4e8" }
+                ColumnLayout {
+                    width: parent.width
+                    spacing: 6
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Label {
+                            Layout.fillWidth: true
+                            font.bold: true
+                            elide: Text.ElideRight
+                            text: page.replyTo !== "" ? qsTr("Reply to “%1”").arg(page.replyToSubject) : qsTr("Write a comment")
+                        }
+                        Button {
+                            visible: page.replyTo !== ""
+                            flat: true
+                            text: qsTr("New comment instead")
+                            onClicked: { page.replyTo = ""; commentSubject.text = "" }
+                        }
+                    }
+                    TextField {
+                        id: commentSubject
+                        objectName: "commentSubject"
+                        Layout.fillWidth: true
+                        placeholderText: qsTr("Subject")
+                        Accessible.name: qsTr("Subject")
+                    }
+                    TextArea {
+                        id: commentText
+                        objectName: "commentText"
+                        Layout.fillWidth: true
+                        Layout.minimumHeight: 80
+                        placeholderText: qsTr("Your comment")
+                        wrapMode: TextEdit.Wrap
+                        Accessible.name: qsTr("Comment")
+                        // Esc leaves the text, not the page with what was written.
+                        Keys.onEscapePressed: flick.forceActiveFocus()
+                        background: Rectangle { border.color: commentText.activeFocus ? "#1a73e8" : "#c4c7cc"; border.width: commentText.activeFocus ? 2 : 1; radius: 4 }
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        visible: page.account && page.account.errorString !== ""
+                        wrapMode: Text.Wrap
+                        color: "#b3261e"
+                        text: page.account ? page.account.errorString : ""
+                    }
+                    Button {
+                        objectName: "sendComment"
+                        Layout.alignment: Qt.AlignRight
+                        highlighted: true
+                        enabled: commentText.text.trim() !== "" && !page.account.busy
+                        text: page.account && page.account.busy ? qsTr("Sending…") : qsTr("Send")
+                        onClicked: page.account.comment(details.id, page.replyTo,
+                                                        commentSubject.text !== "" ? commentSubject.text : qsTr("Comment"),
+                                                        commentText.text)
                     }
                 }
             }

@@ -17,7 +17,13 @@ ItemDelegate {
     signal activated()
 
     padding: 0
+    Accessible.role: Accessible.Button
     Accessible.name: name
+    Accessible.description: qsTr("Rated %1 of 100, %2 downloads").arg(rating).arg(downloads)
+    // A name cut to two lines is shown in full on hover and on the keyboard's card.
+    ToolTip.visible: nameLabel.truncated && (hovered || (highlighted && viewFocused))
+    ToolTip.text: name
+    ToolTip.delay: hovered ? 600 : 0
     onClicked: card.activated()
 
     background: Rectangle {
@@ -68,6 +74,8 @@ ItemDelegate {
         }
 
         Label {
+            id: nameLabel
+            objectName: "cardName"
             Layout.fillWidth: true
             Layout.leftMargin: 10
             Layout.rightMargin: 10
@@ -77,9 +85,10 @@ ItemDelegate {
             elide: Text.ElideRight
             wrapMode: Text.Wrap
             maximumLineCount: 2
-            Layout.preferredHeight: 2 * fontMetrics.height
+            // Room for exactly two lines of the label's own font, so the second is not elided away.
+            Layout.preferredHeight: Math.max(implicitHeight, Math.ceil(2 * fontMetrics.lineSpacing))
             verticalAlignment: Text.AlignTop
-            FontMetrics { id: fontMetrics; font.pixelSize: 14; font.bold: true }
+            FontMetrics { id: fontMetrics; font: nameLabel.font }
         }
 
         RowLayout {

@@ -6,8 +6,11 @@ import Calvix
 
 ApplicationWindow {
     id: window
-    width: 1280
-    height: 800
+    // At most 1280×800, and never larger than the screen at any scale.
+    width: Math.min(1280, Math.floor(Screen.desktopAvailableWidth * 0.92))
+    height: Math.min(800, Math.floor(Screen.desktopAvailableHeight * 0.9))
+    minimumWidth: Math.min(640, Screen.desktopAvailableWidth)
+    minimumHeight: Math.min(420, Screen.desktopAvailableHeight)
     visible: true
     title: qsTr("Calvix Store")
 
@@ -15,21 +18,42 @@ ApplicationWindow {
     // When set: search for this and open the first item found (used for screenshots).
     property string openSearch: ""
     readonly property bool openFirstItem: openSearch !== ""
+    // When set: open the Downloads panel with this item's first file downloading (screenshots).
+    property bool showDownloads: false
     // True once a provider's catalog is on screen; the screenshot mode waits for it.
     readonly property bool settled: manager.ready && !categories.loading && !contents.loading
                                     && grid.count > 0 && (!openFirstItem || stack.depth > 1)
+                                    && (!showDownloads || downloadsPanel.opened)
+
+    // Every download of this session; they belong to the window, so leaving a page stops none.
+    property var downloads: []
+    // Where files are saved; the user's download folder unless set.
+    property url downloadFolder: LocalFiles.downloadFolder
+    // Search all categories unless the user narrows the search to the chosen one.
+    property bool searchInCategory: false
+    readonly property string categoryName: categoryPane.selectedName
 
     ProviderManager {
         id: manager
         providerFiles: window.providerFiles
     }
     CategoryModel { id: categories }
+    Account {
+        id: userAccount
+        provider: contents.provider
+    }
     ContentModel {
         id: contents
         pageSize: 24
         search: window.openSearch
-        categoryIds: categoryPane.selectedIds
+        categoryIds: search !== "" && !window.searchInCategory ? [] : categoryPane.selectedIds
         sortMode: sortBox.currentValue
+    }
+    Component {
+        id: downloadComponent
+        FileDownload {
+            property string itemName
+        }
     }
 
     function chooseProvider(row) {
@@ -49,6 +73,61 @@ ApplicationWindow {
                                       provider: contents.provider })
     }
 
+    // The newest download of link, or null.
+    function downloadOf(link) {
+        for (let i = downloads.length - 1; i >= 0; --i) {
+            if (downloads[i].url.toString() === link.toString())
+                return downloads[i]
+        }
+        return null
+    }
+
+    // Downloads file (a map of ContentDetails.files) unless it runs already or is in the folder:
+    // then the user is told so and may replace it.
+    function download(file, itemName, replace) {
+        const running = downloadOf(file.link)
+        if (running && running.state === FileDownload.Running) {
+            downloadsPanel.open()
+            return running
+        }
+        const existing = LocalFiles.existingFile(downloadFolder, file.name, file.link)
+        if (existing.toString() !== "") {
+            if (!replace) {
+                existsDialog.ask(file, itemName, existing)
+                return null
+            }
+            if (!LocalFiles.remove(existing)) {
+                existsDialog.ask(file, itemName, existing)
+                return null
+            }
+        }
+        const job = downloadComponent.createObject(window, { url: file.link, fileName: file.name,
+                                                             expectedMd5: file.md5, folder: downloadFolder,
+                                                             itemName: itemName })
+        downloads = downloads.concat([job])
+        job.start()
+        return job
+    }
+
+    function retryFailed() {
+        if (manager.errorString !== "" && manager.providers.rowCount() === 0)
+            manager.reload()
+        else
+            contents.retry()
+    }
+
+    // Ctrl+R: the provider file again, then the catalog it names.
+    function reloadAll() {
+        manager.reload()
+    }
+
+    function search(text) {
+        searchDelay.stop()
+        contents.search = text
+        if (stack.depth > 1)
+            stack.pop(null)
+    }
+
     Connections {
         target: manager.providers
         function onRowsInserted() {
@@ -66,8 +145,9 @@ ApplicationWindow {
         }
     }
 
-    Shortcut { sequence: StandardKey.Find; onActivated: searchField.forceActiveFocus() }
-    Shortcut { sequence: "Ctrl+R"; onActivated: { categories.reload(); contents.reload() } }
+    Shortcut { sequence: StandardKey.Find; onActivated: { searchField.forceActiveFocus(); searchField.selectAll() } }
+    Shortcut { sequence: "Ctrl+R"; onActivated: window.reloadAll() }
+    Shortcut { sequence: "Ctrl+J"; onActivated: downloadsPanel.opened ? downloadsPanel.close() : downloadsPanel.open() }
 
     header: ToolBar {
         implicitHeight: 60
@@ -87,10 +167,12 @@ ApplicationWindow {
                 color: "#1a73e8"
                 Layout.leftMargin: 8
                 Layout.rightMargin: 8
+                visible: window.width > 900
             }
             ComboBox {
                 id: providerBox
-                Layout.preferredWidth: 220
+                objectName: "providerBox"
+                Layout.preferredWidth: 200
                 model: manager.providers
                 textRole: "name"
                 currentIndex: -1
@@ -100,21 +182,30 @@ ApplicationWindow {
             }
             TextField {
                 id: searchField
+                objectName: "searchField"
                 text: window.openSearch
                 Layout.fillWidth: true
                 Layout.maximumWidth: 520
                 placeholderText: qsTr("Search (Ctrl+F)")
                 selectByMouse: true
+                Accessible.name: qsTr("Search")
+                Accessible.description: window.searchScopeText
                 onTextEdited: searchDelay.restart()
-                onAccepted: { searchDelay.stop(); contents.search = text; grid.forceActiveFocus() }
+                onAccepted: { window.search(text); grid.forceActiveFocus() }
                 Keys.onDownPressed: grid.forceActiveFocus()
-                Timer { id: searchDelay; interval: 350; onTriggered: contents.search = searchField.text }
+                Keys.onEscapePressed: {
+                    if (text !== "") { text = ""; window.search("") }
+                    else if (stack.depth > 1) stack.pop(null)
+                    else grid.forceActiveFocus()
+                }
+                Timer { id: searchDelay; interval: 350; onTriggered: window.search(searchField.text) }
             }
             Item { Layout.fillWidth: true }
-            Label { text: qsTr("Sort by"); color: "#5f6368" }
+            Label { text: qsTr("Sort by"); color: "#5f6368"; visible: window.width > 1000 }
             ComboBox {
                 id: sortBox
-                Layout.preferredWidth: 150
+                objectName: "sortBox"
+                Layout.preferredWidth: 140
                 textRole: "text"
                 valueRole: "value"
                 // The values of Provider::SortMode.
@@ -122,8 +213,34 @@ ApplicationWindow {
                         { text: qsTr("Rating"), value: 2 }, { text: qsTr("Downloads"), value: 3 }]
                 Accessible.name: qsTr("Sort order")
             }
+            Button {
+                id: accountButton
+                objectName: "accountButton"
+                visible: providerBox.count > 0
+                flat: userAccount.signedIn
+                text: userAccount.signedIn ? userAccount.user : qsTr("Sign in")
+                onClicked: if (!userAccount.signedIn) signInDialog.open()
+                Accessible.name: userAccount.signedIn ? qsTr("Signed in as %1").arg(userAccount.user) : qsTr("Sign in")
+            }
+            Button {
+                id: downloadsButton
+                objectName: "downloadsButton"
+                readonly property int running: {
+                    let n = 0
+                    for (let i = 0; i < window.downloads.length; ++i)
+                        n += window.downloads[i].state === FileDownload.Running ? 1 : 0
+                    return n
+                }
+                text: running > 0 ? qsTr("Downloads (%1)").arg(running) : qsTr("Downloads")
+                onClicked: downloadsPanel.opened ? downloadsPanel.close() : downloadsPanel.open()
+                Accessible.name: running > 0 ? qsTr("Downloads, %n running", "", running) : qsTr("Downloads")
+            }
         }
     }
+
+    readonly property string searchScopeText: contents.search === "" ? ""
+        : contents.categoryIds.length === 0 ? qsTr("Searching all categories")
+        : qsTr("Searching only in %1").arg(window.categoryName)
 
     footer: ToolBar {
         implicitHeight: 34
@@ -131,15 +248,18 @@ ApplicationWindow {
         RowLayout {
             anchors.fill: parent
             Label {
+                objectName: "footerText"
                 Layout.leftMargin: 12
+                Layout.fillWidth: true
+                elide: Text.ElideRight
                 color: "#5f6368"
-                text: manager.errorString !== "" ? manager.errorString
+                text: manager.errorString !== "" && providerBox.count === 0 ? qsTr("No provider")
                     : contents.errorString !== "" ? qsTr("Could not load the items")
+                    : (contents.loading || !manager.ready) && grid.count === 0 ? qsTr("Loading\u2026")
                     : contents.totalItems === 1 ? qsTr("Showing the only item")
                     : contents.totalItems >= 0 ? qsTr("Showing %1 of %2 items").arg(grid.count).arg(contents.totalItems)
                     : grid.count === 1 ? qsTr("1 item") : qsTr("%1 items").arg(grid.count)
             }
-            Item { Layout.fillWidth: true }
             BusyIndicator {
                 Layout.preferredHeight: 22
                 Layout.preferredWidth: 22
@@ -149,7 +269,8 @@ ApplicationWindow {
             Label {
                 Layout.rightMargin: 12
                 color: "#80868b"
-                text: qsTr("Arrows to move, Enter to open, Esc to go back")
+                visible: window.width > 900
+                text: qsTr("Arrows to move, Enter to open, Esc to go back, Ctrl+R to reload")
             }
         }
     }
@@ -162,6 +283,8 @@ ApplicationWindow {
             SplitView.preferredWidth: 240
             SplitView.minimumWidth: 160
             model: categories
+            waiting: !manager.ready
+            unavailable: manager.ready && providerBox.count === 0
         }
 
         StackView {
@@ -176,14 +299,46 @@ ApplicationWindow {
     Component {
         id: detailComponent
         DetailPage {
+            downloads: window.downloads
+            account: userAccount
+            onSignInRequested: signInDialog.open()
             onBack: stack.pop()
-            Component.onCompleted: forceActiveFocus()
+            onDownloadRequested: (file, itemName) => window.download(file, itemName, false)
+            onShowDownloads: downloadsPanel.open()
+            StackView.onActivated: forceActiveFocus()
         }
     }
 
     Page {
         id: gridPage
         background: Rectangle { color: "#fafbfc" }
+
+        // What a search covers, and the switch between all categories and the chosen one.
+        header: Pane {
+            visible: contents.search !== ""
+            height: visible ? implicitHeight : 0
+            padding: 8
+            leftPadding: 20
+            background: Rectangle { color: "#eef3fd" }
+            RowLayout {
+                width: parent.width
+                spacing: 12
+                Label {
+                    objectName: "searchScope"
+                    Layout.fillWidth: true
+                    elide: Text.ElideRight
+                    text: window.searchScopeText
+                }
+                Button {
+                    objectName: "searchScopeButton"
+                    visible: categoryPane.selectedIds.length > 0
+                    flat: true
+                    text: window.searchInCategory ? qsTr("Search all categories")
+                                                  : qsTr("Only in %1").arg(window.categoryName)
+                    onClicked: window.searchInCategory = !window.searchInCategory
+                }
+            }
+        }
 
         GridView {
             id: grid
@@ -195,6 +350,8 @@ ApplicationWindow {
             clip: true
             keyNavigationEnabled: true
             activeFocusOnTab: true
+            Accessible.role: Accessible.List
+            Accessible.name: qsTr("Items")
             readonly property int columns: Math.max(1, Math.floor(width / 220))
             cellWidth: Math.floor(width / columns)
             cellHeight: cellWidth * 0.62 + 100
@@ -208,6 +365,9 @@ ApplicationWindow {
                 required property var model
                 width: grid.cellWidth
                 height: grid.cellHeight
+                // The grid hands the keyboard to its current cell.
+                Accessible.role: Accessible.ListItem
+                Accessible.name: cell.model.name
                 ItemCard {
                     anchors.fill: parent
                     anchors.margins: 8
@@ -223,17 +383,128 @@ ApplicationWindow {
                     onActivated: { grid.currentIndex = cell.index; window.openItem(cell.index) }
                 }
             }
+            // A page that failed after others: a row of its own under the cards, which stay.
+            footer: Item {
+                width: grid.width
+                height: pagingError.visible ? pagingError.implicitHeight + 24 : 0
+                RowLayout {
+                    id: pagingError
+                    objectName: "pagingError"
+                    visible: contents.errorString !== "" && grid.count > 0
+                    anchors.centerIn: parent
+                    width: Math.min(parent.width - 24, 720)
+                    spacing: 12
+                    Label {
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
+                        color: "#b3261e"
+                        text: qsTr("Could not load more items. %1").arg(contents.errorString)
+                    }
+                    Button {
+                        objectName: "pagingRetry"
+                        text: qsTr("Try again")
+                        onClicked: contents.retry()
+                    }
+                }
+            }
         }
 
         StatusPane {
+            id: gridStatus
+            objectName: "gridStatus"
             anchors.fill: parent
             count: grid.count
             loading: contents.loading || !manager.ready
-            errorString: contents.errorString
+            errorString: manager.errorString !== "" && providerBox.count === 0 ? manager.errorString
+                                                                                    : contents.errorString
+            errorTitle: manager.errorString !== "" && providerBox.count === 0 ? qsTr("The store could not start")
+                                                                                   : qsTr("The items could not be loaded")
+            errorDetails: manager.errorString !== "" && providerBox.count === 0
+                          ? manager.failedFiles.map(url => url.toString()).join("\n")
+                          : contents.errorUrl.toString()
             emptyText: providerBox.count === 0 ? qsTr("No provider: start the store with --provider-file URL")
-                : contents.search !== "" ? qsTr("No items match \u201c%1\u201d").arg(contents.search)
+                : contents.search !== "" ? (contents.categoryIds.length > 0
+                                            ? qsTr("No items in %1 match \u201c%2\u201d").arg(window.categoryName).arg(contents.search)
+                                            : qsTr("No items match \u201c%1\u201d").arg(contents.search))
                 : qsTr("No items in this category")
-            onRetry: contents.reload()
+            onRetry: window.retryFailed()
+        }
+    }
+
+    DownloadsPanel {
+        id: downloadsPanel
+        objectName: "downloadsPanel"
+        downloads: window.downloads
+        height: window.contentItem.height
+        y: window.header.height
+        width: Math.min(460, window.width * 0.8)
+        // The keyboard goes back to the page it came from.
+        onClosed: stack.depth === 1 ? grid.forceActiveFocus() : stack.currentItem.forceActiveFocus()
+    }
+
+    SignInDialog {
+        id: signInDialog
+        objectName: "signInDialog"
+        account: userAccount
+        providerName: providerBox.currentText
+        anchors.centerIn: parent
+        width: Math.min(420, window.width - 40)
+        onClosed: stack.depth === 1 ? grid.forceActiveFocus() : stack.currentItem.forceActiveFocus()
+    }
+
+    Dialog {
+        id: existsDialog
+        objectName: "existsDialog"
+        property var file
+        property string itemName
+        property url existing
+        function ask(file, itemName, existing) {
+            existsDialog.file = file
+            existsDialog.itemName = itemName
+            existsDialog.existing = existing
+            open()
+        }
+        anchors.centerIn: parent
+        width: Math.min(460, window.width - 40)
+        modal: true
+        title: qsTr("%1 is already downloaded").arg(file ? file.name : "")
+        Label {
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: qsTr("A file of this name is in %1. Replace it with the download, or keep the one you have?")
+                  .arg(decodeURIComponent(LocalFiles.folderOf(existsDialog.existing).toString().replace("file://", "")))
+        }
+        footer: DialogButtonBox {
+            Button {
+                text: qsTr("Show in folder")
+                DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
+                onClicked: { Qt.openUrlExternally(LocalFiles.folderOf(existsDialog.existing)); existsDialog.close() }
+            }
+            Button {
+                objectName: "replaceButton"
+                text: qsTr("Replace")
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+            Button {
+                text: qsTr("Keep")
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+        }
+        onAccepted: window.download(file, itemName, true)
+        onClosed: if (stack.currentItem) stack.currentItem.forceActiveFocus()
+    }
+
+    // Screenshot mode for the Downloads panel: one file of the open item downloading.
+    Timer {
+        running: window.showDownloads && stack.depth > 1 && !downloadsPanel.opened
+        interval: 300
+        onTriggered: {
+            const page = stack.currentItem
+            if (page && page.files.length > 0) {
+                for (let i = 0; i < page.files.length && i < 3; ++i)
+                    window.download(page.files[i], page.title, true)
+                downloadsPanel.open()
+            }
         }
     }
 }

@@ -1,5 +1,6 @@
 // Calvix Store: browse and download the content of OCS servers.
-//   calvix-store --provider-file URL [--provider-file URL ...] [--open TEXT] [--screenshot FILE]
+//   calvix-store --provider-file URL [--provider-file URL ...] [--open TEXT] [--downloads]
+//                [--screenshot FILE]
 // With --screenshot the store waits until the catalog and its pictures are shown, saves the
 // window to FILE and quits (exit status 1 if nothing settled within the time limit).
 #include <QCommandLineParser>
@@ -10,6 +11,7 @@
 #include <QQmlContext>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 
@@ -34,7 +36,10 @@ int main(int argc, char *argv[])
         QStringLiteral("Save the window to FILE once the catalog is shown, then quit."), QStringLiteral("FILE"));
     const QCommandLineOption open(QStringLiteral("open"),
         QStringLiteral("Search for TEXT and open the first item found."), QStringLiteral("TEXT"));
-    parser.addOptions({providerFile, screenshot, open});
+    const QCommandLineOption downloads(QStringLiteral("downloads"),
+        QStringLiteral("With --open: download the item's first files into a temporary folder and show the "
+                       "Downloads panel (for screenshots)."));
+    parser.addOptions({providerFile, screenshot, open, downloads});
     parser.process(app);
 
     QList<QUrl> files;
@@ -47,8 +52,14 @@ int main(int argc, char *argv[])
 #ifdef CALVIX_QML_BUILD_DIR
     engine.addImportPath(QStringLiteral(CALVIX_QML_BUILD_DIR));
 #endif
-    engine.setInitialProperties({{QStringLiteral("providerFiles"), QVariant::fromValue(files)},
-        {QStringLiteral("openSearch"), parser.value(open)}});
+    QVariantMap properties {{QStringLiteral("providerFiles"), QVariant::fromValue(files)},
+        {QStringLiteral("openSearch"), parser.value(open)}};
+    QTemporaryDir downloadFolder;
+    if (parser.isSet(downloads)) {
+        properties.insert(QStringLiteral("showDownloads"), true);
+        properties.insert(QStringLiteral("downloadFolder"), QUrl::fromLocalFile(downloadFolder.path()));
+    }
+    engine.setInitialProperties(properties);
     engine.load(QUrl(QStringLiteral("qrc:/Main.qml")));
     if (engine.rootObjects().isEmpty()) {
         return 1;

@@ -5,6 +5,7 @@
 #include <Calvix/provider.h>
 
 #include <QAbstractListModel>
+#include <QUrl>
 
 #include <memory>
 
@@ -33,8 +34,12 @@ class CALVIX_EXPORT CategoryModel : public QAbstractListModel
     Q_PROPERTY(Calvix::Provider provider READ provider WRITE setProvider NOTIFY providerChanged)
     /// True while a request is scheduled or running.
     Q_PROPERTY(bool loading READ isLoading NOTIFY loadingChanged)
-    /// Why the last request failed; empty after a success.
+    /// Why the last request failed, in plain words (what failed, what to do); empty after a success.
     Q_PROPERTY(QString errorString READ errorString NOTIFY errorStringChanged)
+    /// The address of the failed request, for a "details" view; empty after a success. \since 6.3
+    Q_PROPERTY(QUrl errorUrl READ errorUrl NOTIFY errorStringChanged)
+    /// After a rate limit: seconds until the model asks again by itself; 0 when it will not. \since 6.3
+    Q_PROPERTY(int retryAfter READ retryAfter NOTIFY errorStringChanged)
 
 public:
     /// Roles of data(); the numbers stay stable across releases.
@@ -61,6 +66,11 @@ public:
     bool isLoading() const;
     /// Why the last request failed; empty after a success.
     QString errorString() const;
+    /// The address of the failed request, after redirects; empty after a success. \since 6.3
+    QUrl errorUrl() const;
+    /// Seconds until a rate-limited model asks again by itself (the server's Retry-After); 0
+    /// when it will not. \since 6.3
+    int retryAfter() const;
 
     /// The category of a row; an invalid Category outside the rows.
     Category categoryAt(int row) const;
@@ -74,6 +84,9 @@ public:
 
     /// Resets the model and asks for the list again.
     Q_INVOKABLE void reload();
+    /// After a failure: asks for the failed page again and keeps the rows loaded before it (a
+    /// failed first page reloads). Does nothing without a failure. \since 6.3
+    Q_INVOKABLE void retry();
     /// The id of the row's category and of every category below it, for a search that covers the
     /// branch; empty outside the rows.
     Q_INVOKABLE QStringList subtreeIds(int row) const;

@@ -145,6 +145,8 @@ public:
     QList<HomePageEntry> homePages() const;
     /// The non-empty "previewpicN" URLs in numeric order.
     QList<QUrl> previewUrls() const;
+    /// The non-empty "smallpreviewpicN" URLs in numeric order. \since 6.3
+    QList<QUrl> smallPreviewUrls() const;
 
 private:
     QSharedDataPointer<ContentPrivate> d;

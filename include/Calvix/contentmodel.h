@@ -5,6 +5,7 @@
 #include <Calvix/provider.h>
 
 #include <QAbstractListModel>
+#include <QUrl>
 #include <QStringList>
 
 #include <memory>
@@ -45,8 +46,12 @@ class CALVIX_EXPORT ContentModel : public QAbstractListModel
     Q_PROPERTY(int totalItems READ totalItems NOTIFY totalItemsChanged)
     /// True while a request is scheduled or running.
     Q_PROPERTY(bool loading READ isLoading NOTIFY loadingChanged)
-    /// Why the last request failed; empty after a success.
+    /// Why the last request failed, in plain words (what failed, what to do); empty after a success.
     Q_PROPERTY(QString errorString READ errorString NOTIFY errorStringChanged)
+    /// The address of the failed request, for a "details" view; empty after a success. \since 6.3
+    Q_PROPERTY(QUrl errorUrl READ errorUrl NOTIFY errorStringChanged)
+    /// After a rate limit: seconds until the model asks again by itself; 0 when it will not. \since 6.3
+    Q_PROPERTY(int retryAfter READ retryAfter NOTIFY errorStringChanged)
 
 public:
     /// Roles of data(); the numbers stay stable across releases.
@@ -95,6 +100,11 @@ public:
     bool isLoading() const;
     /// Why the last request failed; empty after a success.
     QString errorString() const;
+    /// The address of the failed request, after redirects; empty after a success. \since 6.3
+    QUrl errorUrl() const;
+    /// Seconds until a rate-limited model asks again by itself (the server's Retry-After); 0
+    /// when it will not. \since 6.3
+    int retryAfter() const;
 
     /// The item of a row; an invalid Content outside the rows.
     Content contentAt(int row) const;
@@ -112,6 +122,9 @@ public:
 
     /// Resets the model and asks for the first page again, e.g. after an error.
     Q_INVOKABLE void reload();
+    /// After a failure: asks for the failed page again and keeps the rows loaded before it (a
+    /// failed first page reloads). Does nothing without a failure. \since 6.3
+    Q_INVOKABLE void retry();
 
 Q_SIGNALS:
     /// The provider changed.

@@ -138,8 +138,9 @@ public:
 
     /**
      * Whether the server turned the request away for sending too many: OCS status code 200 with
-     * the status "failed", HTTP 429, or HTTP 503 with a Retry-After header. The library never
-     * retries by itself; wait retryAfter() seconds (or longer) before asking again.
+     * the status "failed", HTTP 429, or HTTP 503 with a Retry-After header. Jobs never retry by
+     * themselves; wait retryAfter() seconds (or longer) before asking again. The item models
+     * (ContentModel and the others) ask again after retryAfter() seconds when it is not 0.
      */
     bool isRateLimited() const;
     /**

@@ -125,9 +125,21 @@ QString CategoryModel::errorString() const
 {
     return d->core->errorString();
 }
+QUrl CategoryModel::errorUrl() const
+{
+    return d->core->errorUrl();
+}
+int CategoryModel::retryAfter() const
+{
+    return d->core->retryAfter();
+}
 void CategoryModel::reload()
 {
     d->core->invalidate();
+}
+void CategoryModel::retry()
+{
+    d->core->retry();
 }
 
 QStringList CategoryModel::subtreeIds(int row) const

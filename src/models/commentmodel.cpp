@@ -120,9 +120,21 @@ QString CommentModel::errorString() const
 {
     return d->core->errorString();
 }
+QUrl CommentModel::errorUrl() const
+{
+    return d->core->errorUrl();
+}
+int CommentModel::retryAfter() const
+{
+    return d->core->retryAfter();
+}
 void CommentModel::reload()
 {
     d->core->invalidate();
+}
+void CommentModel::retry()
+{
+    d->core->retry();
 }
 
 int CommentModel::rowCount(const QModelIndex &parent) const

@@ -19,21 +19,9 @@ struct ContentRow
     QUrl smallPreview;
 };
 
-/// The lowest-numbered non-empty picture named prefix + number ("previewpic1", "previewpic2", ...).
-QUrl firstPicture(const QMap<QString, QString> &attributes, QStringView prefix)
+QUrl first(const QList<QUrl> &urls)
 {
-    int best = -1;
-    QString url;
-    for (auto it = attributes.lowerBound(prefix.toString()); it != attributes.cend() && it.key().startsWith(prefix);
-         ++it) {
-        bool ok = false;
-        const int number = QStringView(it.key()).mid(prefix.size()).toInt(&ok);
-        if (ok && !it.value().isEmpty() && (best < 0 || number < best)) {
-            best = number;
-            url = it.value();
-        }
-    }
-    return url.isEmpty() ? QUrl() : QUrl(url, QUrl::TolerantMode);
+    return urls.isEmpty() ? QUrl() : urls.constFirst();
 }
 } // namespace
 
@@ -74,9 +62,7 @@ ContentModel::ContentModel(QObject *parent)
                 beginInsertRows({}, int(d->rows.size()), int(d->rows.size() + items.size() - 1));
                 d->rows.reserve(d->rows.size() + items.size());
                 for (const Content &content : items) {
-                    const QMap<QString, QString> attributes = content.attributes();
-                    d->rows.append({content, firstPicture(attributes, u"previewpic"),
-                        firstPicture(attributes, u"smallpreviewpic")});
+                    d->rows.append({content, first(content.previewUrls()), first(content.smallPreviewUrls())});
                 }
                 endInsertRows();
             }
@@ -168,9 +154,21 @@ QString ContentModel::errorString() const
 {
     return d->core->errorString();
 }
+QUrl ContentModel::errorUrl() const
+{
+    return d->core->errorUrl();
+}
+int ContentModel::retryAfter() const
+{
+    return d->core->retryAfter();
+}
 void ContentModel::reload()
 {
     d->core->invalidate();
+}
+void ContentModel::retry()
+{
+    d->core->retry();
 }
 
 Content ContentModel::contentAt(int row) const

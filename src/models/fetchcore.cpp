@@ -18,6 +18,8 @@ FetchCore::FetchCore(
     m_resetTimer.setSingleShot(true);
     m_resetTimer.setInterval(0);
     connect(&m_resetTimer, &QTimer::timeout, this, &FetchCore::resetNow);
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, &FetchCore::retry);
 }
 
 FetchCore::~FetchCore()
@@ -29,6 +31,7 @@ void FetchCore::invalidate()
 {
     ++m_generation;
     dropRequest();
+    m_retryTimer.stop();
     m_resetTimer.start();
     setLoading(true);
 }
@@ -63,6 +66,21 @@ void FetchCore::fetchMore()
     }
 }
 
+void FetchCore::retry()
+{
+    m_retryTimer.stop();
+    if (!m_failed || m_inFlight || m_resetTimer.isActive()) {
+        return;
+    }
+    if (m_pagesLoaded == 0) {
+        invalidate();
+        return;
+    }
+    m_failed = false;
+    setError({});
+    requestPage(m_pagesLoaded);
+}
+
 bool FetchCore::setPageSize(int size)
 {
     if (size <= 0 || size == m_pageSize) {
@@ -83,7 +101,7 @@ void FetchCore::resetNow()
     m_failed = false;
     m_clearer();
     setTotalItems(-1);
-    setErrorString({});
+    setError({});
     requestPage(0);
 }
 
@@ -114,7 +132,11 @@ void FetchCore::pageFinished(BaseJob *job, quint64 generation)
     if (metadata.error() != Metadata::NoError) {
         m_inFlight = false;
         m_failed = true;
-        setErrorString(errorText(metadata));
+        const int wait = metadata.failure() == Metadata::Failure::RateLimited ? metadata.retryAfter() : 0;
+        setError(errorText(metadata), metadata.url(), wait);
+        if (wait > 0) {
+            m_retryTimer.start(std::chrono::seconds(wait));
+        }
         setLoading(false);
         return;
     }
@@ -134,14 +156,41 @@ void FetchCore::pageFinished(BaseJob *job, quint64 generation)
 QString FetchCore::errorText(const Metadata &metadata)
 {
     Metadata copy = metadata;
-    if (metadata.error() == Metadata::OcsError) {
+    switch (metadata.failure()) {
+    case Metadata::Failure::Ocs: {
         const QString message = copy.message();
-        return message.isEmpty()
-            ? QStringLiteral("The server refused the request (status %1)").arg(metadata.statusCode())
-            : message;
+        return message.isEmpty() ? tr("The server refused the request (code %1).").arg(metadata.statusCode()) : message;
     }
-    const QString status = metadata.statusString();
-    return status.isEmpty() ? QStringLiteral("The request failed") : status;
+    case Metadata::Failure::Http:
+        return metadata.statusCode() >= 500
+            ? tr("The server has a problem (HTTP %1). Try again later.").arg(metadata.statusCode())
+            : tr("The server did not find what was asked for (HTTP %1).").arg(metadata.statusCode());
+    case Metadata::Failure::Transport:
+        return tr("Could not reach the server. Check the network connection and try again.");
+    case Metadata::Failure::Timeout:
+        return tr("The server did not answer in time. Try again later.");
+    case Metadata::Failure::Tls:
+        return tr("The secure connection to the server failed: its certificate is not trusted.");
+    case Metadata::Failure::LoginRefused:
+        return tr("The server wants you to sign in, or did not accept the login.");
+    case Metadata::Failure::NotOcs:
+    case Metadata::Failure::BrokenReply:
+        return tr("The server sent an answer that is not a store reply. The address may be wrong; try again later.");
+    case Metadata::Failure::NotInCache:
+        return tr("This is not saved for offline use. Connect to the network and try again.");
+    case Metadata::Failure::RateLimited: {
+        // An OCS server says why in its message; HTTP 429 and 503 only say when.
+        const QString message = copy.message();
+        const QString why = message.isEmpty() ? tr("The server is busy.") : message;
+        return metadata.retryAfter() > 0
+            ? tr("%1 Trying again in %n second(s).", nullptr, metadata.retryAfter()).arg(why)
+            : message.isEmpty() ? tr("%1 Try again in a few minutes.").arg(why) : message;
+    }
+    case Metadata::Failure::TooLarge:
+        return tr("The server sent more than the store accepts.");
+    default:
+        return tr("The request failed. Try again.");
+    }
 }
 
 void FetchCore::setLoading(bool loading)
@@ -160,10 +209,12 @@ void FetchCore::setTotalItems(int total)
     }
 }
 
-void FetchCore::setErrorString(const QString &text)
+void FetchCore::setError(const QString &text, const QUrl &url, int retryAfter)
 {
-    if (m_errorString != text) {
+    if (m_errorString != text || m_errorUrl != url || m_retryAfter != retryAfter) {
         m_errorString = text;
+        m_errorUrl = url;
+        m_retryAfter = retryAfter;
         Q_EMIT errorStringChanged();
     }
 }

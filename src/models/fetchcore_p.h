@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <QUrl>
 
 #include <functional>
 
@@ -53,6 +54,8 @@ public:
     void invalidate();
     bool canFetchMore() const;
     void fetchMore();
+    /// After a failure: asks for the failed page again, keeping the rows before it.
+    void retry();
 
     int pageSize() const { return m_pageSize; }
     /// Returns false when size is not positive or unchanged.
@@ -61,8 +64,12 @@ public:
     int totalItems() const { return m_totalItems; }
     bool isLoading() const { return m_loading; }
     QString errorString() const { return m_errorString; }
+    /// The address of the failed request, after redirects; empty without a failure.
+    QUrl errorUrl() const { return m_errorUrl; }
+    /// Seconds until the core asks again by itself after a rate limit; 0 when it will not.
+    int retryAfter() const { return m_retryAfter; }
 
-    /// The text a model shows for a failed job.
+    /// What failed and what to do, in plain words, for a failed job.
     static QString errorText(const Metadata &metadata);
 
 Q_SIGNALS:
@@ -77,7 +84,7 @@ private:
     void dropRequest();
     void setLoading(bool loading);
     void setTotalItems(int total);
-    void setErrorString(const QString &text);
+    void setError(const QString &text, const QUrl &url = {}, int retryAfter = 0);
 
     const Paging m_paging;
     const StaleRequest m_stale;
@@ -85,6 +92,7 @@ private:
     const PageReader m_reader;
     const Clearer m_clearer;
     QTimer m_resetTimer;
+    QTimer m_retryTimer; ///< a rate-limited request asks again when the server said it may
     QPointer<BaseJob> m_job;
     quint64 m_generation = 0;
     int m_pageSize = 20;
@@ -97,6 +105,8 @@ private:
     bool m_failed = false;
     bool m_loading = false;
     QString m_errorString;
+    QUrl m_errorUrl;
+    int m_retryAfter = 0;
 };
 
 } // namespace Internal

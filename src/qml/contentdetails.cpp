@@ -2,9 +2,7 @@
 
 #include <Calvix/downloaddescription.h>
 
-#include <QMap>
-
-#include <algorithm>
+#include <QRegularExpression>
 
 namespace Calvix
 {
@@ -21,6 +19,7 @@ void ContentDetails::setContent(const QVariant &content)
 {
     m_content = content.canConvert<Content>() ? content.value<Content>() : Content();
     Q_EMIT contentChanged();
+    updateDescription();
 }
 
 bool ContentDetails::isValid() const
@@ -89,54 +88,122 @@ QUrl ContentDetails::detailPage() const
 }
 QList<QUrl> ContentDetails::previews() const
 {
-    return numberedPictures(m_content, u"previewpic");
+    return m_content.previewUrls();
 }
 QList<QUrl> ContentDetails::smallPreviews() const
 {
-    return numberedPictures(m_content, u"smallpreviewpic");
-}
-
-QList<QUrl> ContentDetails::numberedPictures(const Content &content, QStringView prefix)
-{
-    const QMap<QString, QString> attributes = content.attributes();
-    QList<QPair<int, QString>> numbered;
-    for (auto it = attributes.lowerBound(prefix.toString()); it != attributes.cend() && it.key().startsWith(prefix);
-         ++it) {
-        bool ok = false;
-        const int number = QStringView(it.key()).mid(prefix.size()).toInt(&ok);
-        if (ok && !it.value().isEmpty()) {
-            numbered.append({number, it.value()});
-        }
-    }
-    std::sort(numbered.begin(), numbered.end());
-    QList<QUrl> urls;
-    for (const auto &[number, url] : std::as_const(numbered)) {
-        urls.append(QUrl(url, QUrl::TolerantMode));
-    }
-    return urls;
+    return m_content.smallPreviewUrls();
 }
 
 QVariantList ContentDetails::files() const
 {
     QVariantList files;
-    const QList<DownloadDescription> downloads = m_content.downloadUrlDescriptions();
+    const QList<DownloadDescription> downloads = m_content.downloadFiles();
     for (const DownloadDescription &download : downloads) {
-        const QString number = QString::number(download.id());
-        const QString version = m_content.attribute(u"downloadversion"_qs + number);
-        const QString packageType
-            = download.packageName().isEmpty() ? download.distributionType() : download.packageName();
+        const QUrl link(download.link(), QUrl::TolerantMode);
         files.append(QVariantMap {
             {QStringLiteral("number"), download.id()},
-            {QStringLiteral("name"), download.name()},
-            {QStringLiteral("link"), QUrl(download.link(), QUrl::TolerantMode)},
+            {QStringLiteral("name"), download.name().isEmpty() ? link.fileName() : download.name()},
+            {QStringLiteral("link"), link},
             {QStringLiteral("size"), download.size()},
-            {QStringLiteral("version"), version.isEmpty() ? m_content.version() : version},
-            {QStringLiteral("packageType"), packageType},
-            {QStringLiteral("mimeType"), m_content.attribute(u"downloadmimetype"_qs + number)},
-            {QStringLiteral("md5"), m_content.attribute(u"downloadmd5sum"_qs + number).trimmed().toLower()},
+            {QStringLiteral("version"), download.version()},
+            {QStringLiteral("packageType"), download.packageType()},
+            {QStringLiteral("packageArch"), download.packageArch()},
+            {QStringLiteral("packageName"), download.packageName()},
+            {QStringLiteral("distribution"), download.distributionType()},
+            {QStringLiteral("tags"), download.tags()},
+            {QStringLiteral("md5"), download.md5Sum().trimmed().toLower()},
         });
     }
     return files;
+}
+
+QString ContentDetails::richDescription() const
+{
+    return m_richDescription;
+}
+bool ContentDetails::remoteImages() const
+{
+    return m_remoteImages;
+}
+void ContentDetails::setRemoteImages(bool load)
+{
+    if (m_remoteImages != load) {
+        m_remoteImages = load;
+        updateDescription();
+    }
+}
+int ContentDetails::blockedImages() const
+{
+    return m_blockedImages;
+}
+
+bool ContentDetails::isWebLink(const QUrl &link)
+{
+    const QString scheme = link.scheme().toLower();
+    return (scheme == u"http" || scheme == u"https") && !link.host().isEmpty();
+}
+
+void ContentDetails::updateDescription()
+{
+    int blocked = 0;
+    if (m_remoteImages) {
+        m_richDescription = m_content.description();
+    } else {
+        // The item's previews already come from these hosts: their pictures tell nobody new.
+        QSet<QString> hosts;
+        const QList<QUrl> pictures = m_content.previewUrls() + m_content.smallPreviewUrls();
+        for (const QUrl &picture : pictures) {
+            hosts.insert(picture.host().toLower());
+        }
+        m_richDescription = withoutRemoteImages(m_content.description(), hosts, &blocked);
+    }
+    m_blockedImages = blocked;
+    Q_EMIT richDescriptionChanged();
+}
+
+QString ContentDetails::withoutRemoteImages(const QString &html, const QSet<QString> &hosts, int *blocked)
+{
+    static const QRegularExpression image(QStringLiteral(R"re(<img\b[^>]*>)re"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression source(
+        QStringLiteral(R"re(\bsrc\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+)))re"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression alt(
+        QStringLiteral(R"re(\balt\s*=\s*(?:"([^"]*)"|'([^']*)'))re"), QRegularExpression::CaseInsensitiveOption);
+    // Rich text also fetches the pictures of background attributes and styles.
+    static const QRegularExpression background(
+        QStringLiteral(R"re(\bbackground\s*=\s*(?:"[^"]*"|'[^']*'|[^\s>]+)|background(?:-image)?\s*:\s*url\([^)]*\);?)re"),
+        QRegularExpression::CaseInsensitiveOption);
+
+    int count = 0;
+    QString out;
+    out.reserve(html.size());
+    qsizetype last = 0;
+    QRegularExpressionMatchIterator it = image.globalMatch(html);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch tag = it.next();
+        const QRegularExpressionMatch src = source.match(tag.capturedView());
+        const QString value = src.hasMatch() ? (src.captured(1) + src.captured(2) + src.captured(3)) : QString();
+        const QUrl url(value.trimmed(), QUrl::TolerantMode);
+        if (url.scheme() == u"data" || (isWebLink(url) && hosts.contains(url.host().toLower()))) {
+            continue;
+        }
+        ++count;
+        out += QStringView(html).mid(last, tag.capturedStart() - last);
+        const QRegularExpressionMatch text = alt.match(tag.capturedView());
+        const QString label = text.hasMatch() ? text.captured(1) + text.captured(2) : QString();
+        out += label.isEmpty() ? QStringLiteral("[picture]") : u'[' + label + u']';
+        last = tag.capturedEnd();
+    }
+    out += QStringView(html).mid(last);
+    const qsizetype before = out.size();
+    out.remove(background);
+    if (out.size() != before) {
+        ++count;
+    }
+    if (blocked) {
+        *blocked = count;
+    }
+    return out;
 }
 
 } // namespace Calvix

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QSet>
 #include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -32,6 +33,16 @@ class ContentDetails : public QObject
     Q_PROPERTY(QString summary READ summary NOTIFY contentChanged)
     /// The description as the server sent it, often HTML.
     Q_PROPERTY(QString description READ description NOTIFY contentChanged)
+    /**
+     * The description to show as rich text: pictures from other places than the item's own
+     * previews' hosts are replaced by their alternative text unless remoteImages is true, so
+     * that opening an item tells no third party who reads it.
+     */
+    Q_PROPERTY(QString richDescription READ richDescription NOTIFY richDescriptionChanged)
+    /// Whether richDescription keeps every picture; false unless set (say, after the user asks).
+    Q_PROPERTY(bool remoteImages READ remoteImages WRITE setRemoteImages NOTIFY richDescriptionChanged)
+    /// How many pictures richDescription leaves out; 0 once remoteImages is true.
+    Q_PROPERTY(int blockedImages READ blockedImages NOTIFY richDescriptionChanged)
     Q_PROPERTY(QString changelog READ changelog NOTIFY contentChanged)
     Q_PROPERTY(QString version READ version NOTIFY contentChanged)
     /// The publisher's id.
@@ -50,8 +61,11 @@ class ContentDetails : public QObject
     /// The small preview pictures in number order.
     Q_PROPERTY(QList<QUrl> smallPreviews READ smallPreviews NOTIFY contentChanged)
     /**
-     * The downloads, one map each: number, name, link (url), size (in kilobytes, as servers
-     * report it), version, packageType, mimeType, md5 (empty when the item gives none).
+     * The downloads in number order (2 before 10), also those with a link but no name, one map
+     * each: number, name (the link's file name when the server gave none), link (url), size (in
+     * kilobytes, as servers report it), version (the file's own, empty when not given),
+     * packageType ("appimage", ...), packageArch, packageName, distribution, tags (a list) and
+     * md5 (lower-case hex, empty when the item gives none).
      */
     Q_PROPERTY(QVariantList files READ files NOTIFY contentChanged)
 
@@ -79,15 +93,30 @@ public:
     QList<QUrl> previews() const;
     QList<QUrl> smallPreviews() const;
     QVariantList files() const;
+    QString richDescription() const;
+    bool remoteImages() const;
+    void setRemoteImages(bool load);
+    int blockedImages() const;
 
-    /// The pictures named prefix + number, in number order, empty ones left out.
-    static QList<QUrl> numberedPictures(const Content &content, QStringView prefix);
+    /// Whether a link of a description may be opened: http and https only, in the browser.
+    Q_INVOKABLE static bool isWebLink(const QUrl &link);
+    /**
+     * html with every picture whose source is not on one of hosts replaced by its alternative
+     * text, and background pictures dropped; blocked counts what was left out.
+     */
+    static QString withoutRemoteImages(const QString &html, const QSet<QString> &hosts, int *blocked = nullptr);
 
 Q_SIGNALS:
     void contentChanged();
+    void richDescriptionChanged();
 
 private:
+    void updateDescription();
+
     Content m_content;
+    QString m_richDescription;
+    int m_blockedImages = 0;
+    bool m_remoteImages = false;
 };
 
 } // namespace Calvix

@@ -1,5 +1,7 @@
 #include "qmlprovidermanager.h"
 
+#include <QFileInfo>
+
 namespace Calvix
 {
 QmlProviderManager::QmlProviderManager(QObject *parent)
@@ -24,21 +26,34 @@ void QmlProviderManager::setProviderFiles(const QList<QUrl> &files)
     }
     m_files = files;
     Q_EMIT providerFilesChanged();
+    load();
+}
 
+void QmlProviderManager::reload()
+{
+    load();
+}
+
+void QmlProviderManager::load()
+{
+    const QList<QUrl> files = m_files;
     // A fresh manager forgets the providers of the old files and ignores their downloads.
     auto manager = std::make_unique<ProviderManager>();
     m_pending.clear();
     if (!m_errors.isEmpty()) {
         m_errors.clear();
+        m_failed.clear();
         Q_EMIT errorStringChanged();
     }
     connect(manager.get(), &ProviderManager::defaultProvidersLoaded, this, [this] {
         m_pending.clear(); // nothing is being fetched any more
         setReady(true);
     });
-    connect(manager.get(), &ProviderManager::failedToLoad, this, [this](const QUrl &url, QNetworkReply::NetworkError) {
+    connect(manager.get(), &ProviderManager::failedToLoad, this,
+        [this](const QUrl &url, QNetworkReply::NetworkError error) {
         m_pending.remove(url);
-        m_errors.append(tr("Could not read %1").arg(url.toDisplayString()));
+        m_errors.append(failureText(url, error));
+        m_failed.append(url);
         Q_EMIT errorStringChanged();
         if (m_pending.isEmpty()) {
             setReady(true);
@@ -59,8 +74,15 @@ void QmlProviderManager::setProviderFiles(const QList<QUrl> &files)
         }
     }
     for (const QUrl &file : files) {
-        if (file.isLocalFile()) {
+        if (!file.isLocalFile()) {
+            continue;
+        }
+        if (QFileInfo(file.toLocalFile()).isFile()) {
             m_manager->addProviderFile(file);
+        } else { // the manager only warns about a local file that is not there
+            m_errors.append(failureText(file, QNetworkReply::ContentNotFoundError));
+            m_failed.append(file);
+            Q_EMIT errorStringChanged();
         }
     }
 }
@@ -76,6 +98,38 @@ bool QmlProviderManager::isReady() const
 QString QmlProviderManager::errorString() const
 {
     return m_errors.join(u'\n');
+}
+
+QList<QUrl> QmlProviderManager::failedFiles() const
+{
+    return m_failed;
+}
+
+QString QmlProviderManager::failureText(const QUrl &file, QNetworkReply::NetworkError error)
+{
+    const QString where = file.isLocalFile() ? file.fileName() : file.host();
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::UnknownNetworkError:
+        return tr("Could not reach %1 to get the list of stores. Check the network connection and "
+                  "that the server runs, then try again.").arg(where);
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        return tr("%1 did not answer in time. Try again later.").arg(where);
+    case QNetworkReply::SslHandshakeFailedError:
+        return tr("The secure connection to %1 failed: its certificate is not trusted.").arg(where);
+    case QNetworkReply::ContentNotFoundError:
+    case QNetworkReply::ContentAccessDenied:
+        return tr("There is no list of stores at this address on %1. Check the address.").arg(where);
+    case QNetworkReply::ProtocolFailure:
+        return tr("%1 sent something that is not a list of stores. Check the address.").arg(where);
+    default:
+        return tr("Could not read the list of stores from %1. Try again later.").arg(where);
+    }
 }
 
 Provider QmlProviderManager::providerAt(int row) const

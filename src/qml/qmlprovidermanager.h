@@ -34,8 +34,11 @@ class QmlProviderManager : public QObject
     Q_PROPERTY(Calvix::ProviderModel *providers READ providers CONSTANT)
     /// True once every file has been read or has failed.
     Q_PROPERTY(bool ready READ isReady NOTIFY readyChanged)
-    /// The files that could not be fetched, one line each; empty when all were read.
+    /// Why files could not be read, in plain words (what failed, what to do), one line each;
+    /// empty when all were read.
     Q_PROPERTY(QString errorString READ errorString NOTIFY errorStringChanged)
+    /// The provider files that could not be read, for a "details" view.
+    Q_PROPERTY(QList<QUrl> failedFiles READ failedFiles NOTIFY errorStringChanged)
 
 public:
     explicit QmlProviderManager(QObject *parent = nullptr);
@@ -46,9 +49,15 @@ public:
     ProviderModel *providers() const;
     bool isReady() const;
     QString errorString() const;
+    QList<QUrl> failedFiles() const;
 
     /// The provider of a row of providers, for a model's provider property.
     Q_INVOKABLE Calvix::Provider providerAt(int row) const;
+    /// Reads the provider files again, with a fresh manager: after a failure, or to see changes.
+    Q_INVOKABLE void reload();
+
+    /// The plain-words reason for a provider file that could not be fetched.
+    static QString failureText(const QUrl &file, QNetworkReply::NetworkError error);
 
 Q_SIGNALS:
     void providerFilesChanged();
@@ -57,12 +66,14 @@ Q_SIGNALS:
 
 private:
     void setReady(bool ready);
+    void load();
 
     std::unique_ptr<ProviderManager> m_manager;
     ProviderModel *m_providers;
     QList<QUrl> m_files;
     QSet<QUrl> m_pending;
     QStringList m_errors;
+    QList<QUrl> m_failed;
     bool m_ready = true;
 };
 

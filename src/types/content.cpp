@@ -228,6 +228,15 @@ QList<QUrl> Content::previewUrls() const
     return urls;
 }
 
+QList<QUrl> Content::smallPreviewUrls() const
+{
+    QList<QUrl> urls;
+    for (int number : numbersInOrder(d->attributes, {u"smallpreviewpic"})) {
+        urls.append(Text::toUrl(smallPreviewPicture(QString::number(number))));
+    }
+    return urls;
+}
+
 HomePageEntry Content::homePageEntry(int number) const
 {
     QString s = QString::number(number);

@@ -59,6 +59,8 @@ private Q_SLOTS:
         QTest::newRow("own parent") << QStringList {u"4:4"_s, u"8:4"_s} << QStringList {u"4@0"_s, u"8@1"_s};
         QTest::newRow("cycle: each once, the first at the top") << QStringList {u"1"_s, u"2:3"_s, u"3:2"_s, u"4:3"_s}
                                                                 << QStringList {u"1@0"_s, u"2@0"_s, u"3@1"_s, u"4@2"_s};
+        QTest::newRow("repeated id: the later one is the parent")
+            << QStringList {u"1"_s, u"2:1"_s, u"1"_s} << QStringList {u"1@0"_s, u"1@0"_s, u"2@1"_s};
     }
 
     void treeOrder()

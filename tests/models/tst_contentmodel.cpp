@@ -207,6 +207,77 @@ private Q_SLOTS:
         QCOMPARE(model->rowCount(), 30);
     }
 
+    void failureInPlainWords_data()
+    {
+        QTest::addColumn<Response>("failure");
+        QTest::addColumn<QString>("words");
+
+        QTest::newRow("HTTP 500") << Response::withStatus(500, "oops") << u"The server has a problem (HTTP 500)"_s;
+        QTest::newRow("connection reset")
+            << Response::withFault(Response::Fault::ResetBeforeHeaders) << u"Could not reach the server"_s;
+        QTest::newRow("an HTML page") << Response::ok("<html><body>Welcome</body></html>", "text/html")
+                                      << u"not a store reply"_s;
+        QTest::newRow("HTTP 429 without a time")
+            << Response::withStatus(429) << u"The server is busy. Try again in a few minutes."_s;
+    }
+
+    // The text says what failed and what to do, without the request's address, which comes apart.
+    void failureInPlainWords()
+    {
+        QFETCH(Response, failure);
+        QFETCH(QString, words);
+        f->server.setHandler([&](const Request &) { return failure; });
+        model->setProvider(f->provider);
+        QVERIFY(waitIdle(*model));
+        QVERIFY2(model->errorString().contains(words), qPrintable(model->errorString()));
+        QVERIFY(!model->errorString().contains(u"http"_s));
+        QCOMPARE(model->errorUrl().path(), u"/ocs/v1/content/data"_s);
+        QCOMPARE(model->retryAfter(), 0);
+    }
+
+    // Try again after a failed second page asks for that page: the first stays, nothing resets.
+    void retryKeepsTheRows()
+    {
+        const Catalog catalog {30, true, -1, itemTemplate};
+        bool failing = true;
+        f->server.setHandler([&](const Request &request) {
+            const int page = request.queryItems().queryItemValue(u"page"_s).toInt();
+            return failing && page == 1 ? Response::withStatus(503) : catalog.answer(request);
+        });
+        model->setPageSize(20);
+        model->setProvider(f->provider);
+        QVERIFY(waitIdle(*model));
+        model->fetchMore({});
+        QVERIFY(waitIdle(*model));
+        QVERIFY(!model->errorString().isEmpty());
+        QSignalSpy resets(model.get(), &QAbstractItemModel::modelReset);
+        failing = false;
+        model->retry();
+        QVERIFY(waitIdle(*model));
+        QVERIFY(model->errorString().isEmpty());
+        QCOMPARE(model->rowCount(), 30);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(f->pagesRequested(), (QList<int> {0, 1, 1}));
+    }
+
+    // A 429 with Retry-After: the model says when and asks again then, by itself.
+    void rateLimitRetriesWhenAsked()
+    {
+        const Catalog catalog {5, true, -1, itemTemplate};
+        int calls = 0;
+        f->server.setHandler([&](const Request &request) {
+            return ++calls == 1 ? Response::withStatus(429).withHeader("Retry-After", "1") : catalog.answer(request);
+        });
+        model->setProvider(f->provider);
+        QVERIFY(waitIdle(*model));
+        QCOMPARE(model->retryAfter(), 1);
+        QVERIFY2(model->errorString().contains(u"Trying again in 1 second"_s), qPrintable(model->errorString()));
+        QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 5, 5000);
+        QVERIFY(model->errorString().isEmpty());
+        QCOMPARE(model->retryAfter(), 0);
+        QCOMPARE(calls, 2);
+    }
+
     void roles()
     {
         QByteArray data = fillItem(itemTemplate, 7, "A very long name that goes on and on, as some store items do ")

@@ -30,6 +30,11 @@ TestCase {
         id: details
     }
 
+    ContentModel {
+        id: manyFiles
+        search: "files"
+    }
+
     FileDownload {
         id: download
         folder: downloadFolder
@@ -60,7 +65,13 @@ TestCase {
     function test_1_manager() {
         manager.providerFiles = [missingFile]
         tryCompare(manager, "ready", true)
-        verify(manager.errorString.length > 0)
+        // Plain words, the address apart; reading again tries again.
+        verify(manager.errorString.indexOf("There is no list of stores") === 0, manager.errorString)
+        verify(manager.errorString.indexOf("/nothing.xml") < 0)
+        compare(manager.failedFiles, [missingFile])
+        manager.reload()
+        tryCompare(manager, "ready", true)
+        compare(manager.failedFiles.length, 1)
         compare(manager.providers.rowCount(), 0)
         loadProvider()
         compare(manager.errorString, "")
@@ -93,6 +104,48 @@ TestCase {
         compare(details.files[1].md5, "")
         details.content = undefined
         verify(!details.valid)
+    }
+
+    function test_3a_fileList() {
+        manyFiles.provider = loadProvider()
+        tryCompare(manyFiles, "loading", false)
+        compare(manyFiles.rowCount(), 1)
+        details.content = manyFiles.data(manyFiles.index(0, 0), ContentModel.ContentRole)
+        // In number order (2 before 10), the download with a link but no name included.
+        compare(details.files.map(file => file.number), [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12])
+        compare(details.files[1].name, "file-2.tar.xz")
+        compare(details.files[10].name, "linkonly.AppImage")
+        // The file's own version, package type, architecture, distribution and tags.
+        const tenth = details.files[9]
+        compare(tenth.version, "5.2.1-1")
+        compare(tenth.packageType, "appimage")
+        compare(tenth.packageArch, "x86-64")
+        compare(tenth.distribution, "Any")
+        compare(tenth.tags, ["package##appimage", "arch##x86-64"])
+        compare(details.files[0].version, "")
+        compare(details.previews.length, 1)
+        compare(details.smallPreviews.length, 1)
+    }
+
+    function test_3b_description() {
+        details.content = manyFiles.data(manyFiles.index(0, 0), ContentModel.ContentRole)
+        details.remoteImages = false
+        // A picture from another host and a background are left out; the previews' host is kept.
+        const shown = details.richDescription
+        verify(shown.indexOf("tracker.example.net") < 0, shown)
+        verify(shown.indexOf("[counter]") >= 0, shown)
+        verify(shown.indexOf("https://images.example.org/99/inline.png") >= 0, shown)
+        compare(details.blockedImages, 2)
+        details.remoteImages = true
+        verify(details.richDescription.indexOf("tracker.example.net/pixel.gif") >= 0)
+        compare(details.blockedImages, 0)
+        details.remoteImages = false
+        // Only web links open.
+        verify(details.isWebLink("https://example.org/99"))
+        verify(details.isWebLink("http://example.org/"))
+        verify(!details.isWebLink("javascript:alert(1)"))
+        verify(!details.isWebLink("file:///etc/passwd"))
+        verify(!details.isWebLink("mailto:someone@example.org"))
     }
 
     function test_4_categoriesAndComments() {

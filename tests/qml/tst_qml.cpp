@@ -45,6 +45,8 @@ public Q_SLOTS:
         const QByteArray md5 = QCryptographicHash::hash(m_file, QCryptographicHash::Md5).toHex();
         const QByteArray item = fixture("content-item.xml");
         const QByteArray thread = fixture("comment-thread.xml");
+        QFile many(QStringLiteral(CALVIX_TEST_DATA_DIR "/qml/content-files.xml"));
+        const QByteArray manyFiles = many.open(QIODevice::ReadOnly) ? many.readAll() : QByteArray();
         const QByteArray file = m_file;
         m_server->setHandler([=](const Request &request) {
             if (request.path == "/ocs/providers.xml") {
@@ -57,6 +59,10 @@ public Q_SLOTS:
                     "<category><id>1</id><name>art</name><display_name>Artwork</display_name></category>"
                     "<category><id>2</id><name>walls</name><display_name>Wallpapers</display_name>"
                     "<parent_id>1</parent_id><xdg_type>wallpapers</xdg_type></category>");
+            }
+            if (request.path == "/ocs/v1/content/data"
+                && request.queryItems().queryItemValue(QStringLiteral("search")) == u"files") {
+                return Response::ocs(100, "ok", manyFiles, {}, "<totalitems>1</totalitems>");
             }
             if (request.path == "/ocs/v1/content/data") {
                 const int page = request.queryItems().queryItemValue(QStringLiteral("page")).toInt();

@@ -190,37 +190,11 @@ const Columns<Config> configColumns {
 
 QList<CategoryNode> categoryTree(const QList<Category> &categories)
 {
-    QHash<QString, QList<qsizetype>> children; // indexes by parent id, in the server's order
-    QSet<QString> ids;
-    for (const Category &category : categories)
-        ids.insert(category.id());
-    for (qsizetype i = 0; i < categories.size(); ++i)
-        children[categories.at(i).parentId()].append(i);
-
+    // The models' order, so the command line and the store show one tree.
     QList<CategoryNode> tree;
-    QList<bool> placed(categories.size(), false);
-    // Depth first without recursion; a category is placed once, so a cycle ends.
-    const auto place = [&](qsizetype root) {
-        QList<QPair<qsizetype, int>> pending {{root, 0}};
-        while (!pending.isEmpty()) {
-            const auto [index, depth] = pending.takeLast();
-            if (placed.at(index))
-                continue;
-            placed[index] = true;
-            tree.append({categories.at(index), depth});
-            const QList<qsizetype> below = children.value(categories.at(index).id());
-            for (auto it = below.crbegin(); it != below.crend(); ++it)
-                pending.append({*it, depth + 1});
-        }
-    };
-    // Top categories and orphans first, then whatever only a cycle reaches.
-    for (qsizetype i = 0; i < categories.size(); ++i) {
-        const QString parent = categories.at(i).parentId();
-        if (parent.isEmpty() || parent == categories.at(i).id() || !ids.contains(parent))
-            place(i);
-    }
-    for (qsizetype i = 0; i < categories.size(); ++i)
-        place(i);
+    const QList<QPair<int, int>> order = CategoryModel::treeOrder(categories);
+    for (const auto &[index, depth] : order)
+        tree.append({categories.at(index), depth});
     return tree;
 }
 
