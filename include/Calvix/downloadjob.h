@@ -2,6 +2,7 @@
 #define CALVIX_DOWNLOADJOB_H
 
 #include <Calvix/calvix_export.h>
+#include <Calvix/downloaditem.h>
 #include <Calvix/metadata.h>
 
 #include <QObject>
@@ -45,7 +46,8 @@ struct DownloadSpec;
  * - a transfer that breaks off (cut off, timed out, aborted, a full disk) keeps the part file and
  *   its validator, and the next download of the same file to the same target resumes it with a
  *   Range request guarded by If-Range; when the server ignores the range or the file changed,
- *   the download starts over;
+ *   the download starts over. A server that sends neither ETag nor Last-Modified gives nothing
+ *   to guard a range with, and its part file is removed;
  * - a refused file (an HTML page instead of the file, a checksum mismatch) leaves nothing;
  * - an existing target is never touched unless Overwrite is set.
  *
@@ -89,6 +91,12 @@ public:
     QString targetPath() const;
     /// The link the job fetched from, as the server handed it out; empty before it is resolved.
     QUrl link() const;
+    /// The server's answer to the link request: link, MIME type, MD5 sum and package details;
+    /// only the link for a link the application gave.
+    DownloadItem linkDetails() const;
+    /// The MD5 sum the file is checked against, from the link reply or else the content item, in
+    /// lower case; empty when the server gave none (or none that is 32 hexadecimal digits).
+    QString md5Sum() const;
     /// Bytes of the file there are, those taken over from a part file included.
     qint64 bytesReceived() const;
     /// The size of the file; -1 while unknown.

@@ -112,6 +112,21 @@ bool parseContentRange(const QByteArray &header, qint64 *first, qint64 *total)
     return true;
 }
 
+QString refusedRedirect(const QUrl &next, const QUrl &from)
+{
+    return QStringLiteral("Refusing to download from a %1: link (redirected from %2)")
+        .arg(next.scheme(), from.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
+}
+
+// "300 ms", "30 s", "1.5 s"
+QString durationText(qint64 ms)
+{
+    if (ms < 1000) {
+        return QStringLiteral("%1 ms").arg(ms);
+    }
+    return QStringLiteral("%1 s").arg(QString::number(double(ms) / 1000.0, 'g', 4));
+}
+
 // ETag is the stronger check; a weak one cannot guard a range.
 QByteArray validatorOf(const QNetworkReply *reply)
 {
@@ -138,6 +153,7 @@ public:
     QPointer<QNetworkReply> reply;
     QPointer<QObject> step; // the running link or content request
     QUrl link;
+    DownloadItem item;
     QString expectedMd5;
     QString expectedType;
     QString target; // the final path, known once the link is
@@ -163,15 +179,18 @@ public:
     bool verified = false;
     bool stopping = false; // this side ended the reply
 
+    QString shownName() const { return QFileInfo(target.isEmpty() ? link.path() : target).fileName(); }
     QString partPath() const { return target + QStringLiteral(".part"); }
     QString validatorPath() const { return target + QStringLiteral(".part.validator"); }
 
-    // Closes the part file, removing it when nothing went into it, and gives up the path.
+    // Closes the part file and gives up the path. A part file is kept only when it can be
+    // resumed: something is in it and a validator guards the range.
     void release()
     {
         if (fd >= 0) {
             struct stat info {};
-            if (::fstat(fd, &info) == 0 && info.st_size == 0) {
+            struct stat validatorInfo {};
+            if (::fstat(fd, &info) != 0 || info.st_size == 0 || !occupied(validatorPath(), &validatorInfo)) {
                 dropPart();
             }
             ::close(fd);
@@ -259,6 +278,16 @@ QUrl DownloadJob::link() const
     return d->link;
 }
 
+DownloadItem DownloadJob::linkDetails() const
+{
+    return d->item;
+}
+
+QString DownloadJob::md5Sum() const
+{
+    return d->expectedMd5;
+}
+
 qint64 DownloadJob::bytesReceived() const
 {
     return d->received;
@@ -313,6 +342,7 @@ void DownloadJob::start()
         if (d->spec.resolve) {
             resolve();
         } else {
+            d->item.setUrl(d->spec.link);
             linked(d->spec.link, QString(), QString());
         }
     });
@@ -357,6 +387,7 @@ void DownloadJob::resolve()
             return;
         }
         const DownloadItem item = job->result();
+        d->item = item;
         if (!item.url().isValid() || item.url().isEmpty()) {
             fail(Failure::Transport,
                 QStringLiteral("The server gave no download link for file %1 of content %2")
@@ -380,7 +411,7 @@ void DownloadJob::linked(const QUrl &link, const QString &md5, const QString &mi
     }
     if (!isWebUrl(link)) {
         fail(Failure::Transport,
-            QStringLiteral("Refusing to download from a %1: link; only http and https are fetched").arg(link.scheme()));
+            QStringLiteral("Refusing to download from a %1: link").arg(link.scheme()));
         return;
     }
     // Some servers give the sum only with the content item.
@@ -507,9 +538,7 @@ void DownloadJob::send()
     }
     connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl &next) {
         if (!isWebUrl(next)) {
-            fail(Failure::Transport,
-                QStringLiteral("Redirect not followed: the target's scheme \"%1\" is not http or https")
-                    .arg(next.scheme()));
+            fail(Failure::Transport, refusedRedirect(next, reply->url()));
             return;
         }
         Q_EMIT reply->redirectAllowed();
@@ -539,9 +568,7 @@ void DownloadJob::headersArrived()
             d->dropPart();
         }
         fail(Failure::NotAFile,
-            QStringLiteral("The server sent an HTML page instead of the file (HTTP %1 from %2)")
-                .arg(status)
-                .arg(reply->url().toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
+            QStringLiteral("The server sent an HTML page instead of %1 (HTTP %2)").arg(d->shownName()).arg(status));
         return;
     }
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -683,9 +710,7 @@ void DownloadJob::replyFinished()
         // The network layer stops by itself at a redirect to a scheme it cannot fetch.
         const QUrl next = reply->url().resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
         if (!isWebUrl(next)) {
-            fail(Failure::Transport,
-                QStringLiteral("Redirect not followed: the target's scheme \"%1\" is not http or https")
-                    .arg(next.scheme()));
+            fail(Failure::Transport, refusedRedirect(next, reply->url()));
             return;
         }
     }
@@ -705,7 +730,7 @@ void DownloadJob::replyFinished()
     if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
         // Nobody but the transfer timeout cancels a reply this job still listens to.
         fail(Failure::Timeout,
-            QStringLiteral("%1 timed out after %2 ms without data").arg(shown).arg(reply->request().transferTimeout()));
+            QStringLiteral("%1 timed out after %2 without data").arg(shown, durationText(reply->request().transferTimeout())));
         return;
     }
     if (error != QNetworkReply::NoError && !d->accepted) {
@@ -733,7 +758,7 @@ void DownloadJob::replyFinished()
                 d->dropPart();
             }
             fail(Failure::ChecksumMismatch,
-                QStringLiteral("The file does not match its MD5 sum: expected %1, got %2").arg(d->expectedMd5, actual));
+                QStringLiteral("Checksum mismatch for %1: expected MD5 %2, got %3").arg(d->shownName(), d->expectedMd5, actual));
             return;
         }
         d->verified = true;

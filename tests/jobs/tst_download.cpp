@@ -51,6 +51,7 @@ enum class Host {
     RedirectToFile, ///< 302 to a file: URL
     FileLink, ///< the store's link itself is a file: URL
     CutOff, ///< half the announced length, then the connection closes
+    CutOffBare, ///< the same without ETag or Last-Modified
     Html, ///< a login page instead of the file
     Silent, ///< half the body, then nothing
 };
@@ -118,6 +119,8 @@ struct StoreFixture : PolicyFixture
             return Response::redirect(302, "file:///etc/passwd");
         case Host::CutOff:
             return Response::withFault(Response::Fault::CloseMidBody, body).withHeader("ETag", Etag);
+        case Host::CutOffBare:
+            return Response::withFault(Response::Fault::CloseMidBody, body);
         case Host::Silent:
             return Response::withFault(Response::Fault::ShortBody, body).withHeader("ETag", Etag);
         case Host::Html:
@@ -266,9 +269,11 @@ void TestDownload::outcomes_data()
     QTest::newRow("file: link refused") << Host::FileLink << Sum::Right << 0 << Before::Nothing << false << false
         << Failure::Transport << u"file:"_qs << Left::Nothing << 1 << none << false;
     QTest::newRow("file: redirect refused") << Host::RedirectToFile << Sum::Right << 0 << Before::Nothing << false
-        << false << Failure::Transport << u"\"file\""_qs << Left::Nothing << 1 << none << false;
+        << false << Failure::Transport << u"file: link (redirected"_qs << Left::Nothing << 1 << none << false;
     QTest::newRow("cut off keeps the part") << Host::CutOff << Sum::Right << 0 << Before::Nothing << false << false
         << Failure::Transport << u"closed after"_qs << Left::PartKept << 1 << none << false;
+    QTest::newRow("cut off without a validator keeps nothing") << Host::CutOffBare << Sum::Right << 0 << Before::Nothing
+        << false << false << Failure::Transport << u"closed after"_qs << Left::Nothing << 1 << none << false;
     QTest::newRow("timeout keeps the part") << Host::Silent << Sum::Right << 0 << Before::Nothing << false << false
         << Failure::Timeout << u"timed out"_qs << Left::PartKept << 1 << none << false;
     QTest::newRow("HTML instead of the file") << Host::Html << Sum::None << 0 << Before::Nothing << false << false
