@@ -68,7 +68,7 @@ public:
     QByteArray linkMimeType; // in the download reply; none when empty
     QByteArray linkMd5; // in the download reply; none when empty
     QByteArray contentMd5; // downloadmd5sum1 of the content item
-    QByteArray fileHeaders = "Content-Type: application/octet-stream\r\n"; // of a Complete file
+    QByteArray fileHeaders = "Content-Type: application/octet-stream\r\n"; // of the file
     QByteArray fileBody = "file contents\n"; // of a Complete file
     QHash<QByteArray, QByteArray> redirects; // path below /files/ to the Location it answers with
     bool catalog = false; // answer the category list and searches
@@ -138,7 +138,7 @@ private:
                 + QByteArray::number(fileBody.size()) + "\r\n\r\n" + fileBody);
         } else if (path.startsWith("/files/") && mode != NotFound) {
             // Far more is announced than is sent.
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
+            socket->write("HTTP/1.1 200 OK\r\n" + fileHeaders + "Content-Length: "
                 + QByteArray::number(64 * 1024 * 1024) + "\r\n\r\n");
             socket->write(QByteArray(256 * 1024, 'x'));
             connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
@@ -773,12 +773,13 @@ void TestCli::scriptedDownload_data()
                                        << QByteArray() << none << none << 3 << refused << none << QByteArray();
     QTest::newRow("redirect to http") << QByteArray("files/hop") << Mode::Complete << binary
                                       << QByteArray("{root}files/real.txt") << QByteArray() << QByteArray()
-                                      << QByteArray() << none << none << 0 << QString() << QStringList {u"real.txt"_s}
+                                      << QByteArray() << none << none << 0 << QString() << QStringList {u"hop"_s}
                                       << body;
+    // The name comes from the link, known before the transfer, so that a part file can be found.
     QTest::newRow("../ in Content-Disposition")
         << QByteArray("files/big.bin") << Mode::Complete << disposition("../../escape.txt") << QByteArray()
         << QByteArray() << QByteArray() << QByteArray() << none << none << 0 << QString()
-        << QStringList {u"escape.txt"_s} << body;
+        << QStringList {u"big.bin"_s} << body;
     QTest::newRow("encoded ../ in the link")
         << QByteArray("files/..%2F..%2Fescape.txt") << Mode::Complete << binary << QByteArray() << QByteArray()
         << QByteArray() << QByteArray() << none << none << 0 << QString() << QStringList {u"escape.txt"_s} << body;
@@ -787,11 +788,11 @@ void TestCli::scriptedDownload_data()
                               << QStringList {u"bashrc"_s} << body;
     QTest::newRow("dot file in Content-Disposition")
         << QByteArray("files/big.bin") << Mode::Complete << disposition("..profile") << QByteArray() << QByteArray()
-        << QByteArray() << QByteArray() << none << none << 0 << QString() << QStringList {u"profile"_s} << body;
+        << QByteArray() << QByteArray() << none << none << 0 << QString() << QStringList {u"big.bin"_s} << body;
     QTest::newRow("control characters in Content-Disposition")
         << QByteArray("files/big.bin") << Mode::Complete << disposition("evil\x1b]0;title\x07.txt") << QByteArray()
         << QByteArray() << QByteArray() << QByteArray() << none << none << 0 << QString()
-        << QStringList {u"evil]0;title.txt"_s} << body;
+        << QStringList {u"big.bin"_s} << body;
     QTest::newRow("control characters in the link")
         << QByteArray("files/new%0Aline%1B.txt") << Mode::Complete << binary << QByteArray() << QByteArray()
         << QByteArray() << QByteArray() << none << none << 0 << QString() << QStringList {u"newline.txt"_s} << body;
@@ -822,6 +823,10 @@ void TestCli::scriptedDownload_data()
     QTest::newRow("cut off") << QByteArray("files/big.bin") << Mode::Drop << binary << QByteArray() << QByteArray()
                              << QByteArray() << QByteArray() << none << none << 3
                              << u"connection closed after 262144 of 67108864 bytes"_s << none << QByteArray();
+    QTest::newRow("cut off with an ETag keeps the part")
+        << QByteArray("files/big.bin") << Mode::Drop << binary + "ETag: \"v1\"\r\n" << QByteArray() << QByteArray()
+        << QByteArray() << QByteArray() << none << none << 3 << u"big.bin.part is kept, and the next download resumes it"_s
+        << QStringList {u"big.bin.part"_s, u"big.bin.part.validator"_s} << QByteArray();
     QTest::newRow("MD5 verified") << QByteArray("files/big.bin") << Mode::Complete << binary << QByteArray()
                                   << QByteArray() << md5 << QByteArray() << none << none << 0 << u"MD5 verified"_s
                                   << QStringList {u"big.bin"_s} << body;
