@@ -66,9 +66,10 @@ class CALVIX_EXPORT DownloadJob : public QObject
 public:
     /// How the job treats what is already there.
     enum Option {
-        NoOptions = 0x0,
+        NoOptions = 0x0, ///< keep an existing target
         Overwrite = 0x1, ///< replace an existing target file (a symbolic link there is replaced, not followed)
     };
+    /// A combination of Option values.
     Q_DECLARE_FLAGS(Options, Option)
     Q_FLAG(Options)
 
