@@ -403,15 +403,15 @@ void TestCli::textLayout_data()
     const QString numberedLine = uR"((^|\n)(download|smallpreviewpic|previewpic|homepage)[a-z_0-9]*[0-9]:)"_s;
     QTest::newRow("downloads in numeric order")
         << false << QStringList {u"show"_s, u"1004"_s}
-        << uR"(\n  9 +deep-blue-light-5120x2880\.png[^\n]*\n  10 +deep-blue-dark-5120x2880\.png[^\n]*\n  11 )"_s
+        << uR"(\n  9 +deep-blue-light-2560x1440\.png[^\n]*\n  10 +deep-blue-light-3840x2160\.png[^\n]*\n  11 )"_s
         << numberedLine;
     QTest::newRow("version, size and MD5 of a download")
         << false << QStringList {u"show"_s, u"1004"_s}
-        << uR"(\n  10 +deep-blue-dark-5120x2880\.png +2\.4 +Any +1\.3 MiB +b9ba2b33d3d4c75c6140a6aae48cac0b +http://)"_s
+        << uR"(\n  10 +deep-blue-light-3840x2160\.png +2\.3 +Any +900\.0 KiB +5d3a6d9db8779c85c28e25135b3f76ed +http://)"_s
         << QString();
     QTest::newRow("download with a link and no name")
         << false << QStringList {u"show"_s, u"1015"_s}
-        << uR"(\n  2 +2\.2 +Any +1\.0 KiB +5a268f70413a024ddb30449d153ac4b6 +\S+/solar-amber-terminal\.profile\n)"_s
+        << uR"(\n  2 +2\.2 +Any +1\.0 KiB +5a268f70413a024ddb30449d153ac4b6 +\S+/solar-amber-terminal\.profile\?\S+\n)"_s
         << numberedLine;
     QTest::newRow("previews without empty rows")
         << false << QStringList {u"show"_s, u"1015"_s} << uR"(\nPreviews:\n  URL\n  \S+/ember\.png\n\n)"_s
@@ -462,8 +462,8 @@ void TestCli::jsonFields_data()
     QTest::newRow("show: every file") << false << deepBlue << u"files/#"_s << u"12"_s;
     QTest::newRow("show: files in numeric order") << false << deepBlue << u"files/9/item"_s << u"10"_s;
     QTest::newRow("show: MD5 of a file") << false << deepBlue << u"files/9/md5"_s
-                                         << u"b9ba2b33d3d4c75c6140a6aae48cac0b"_s;
-    QTest::newRow("show: version of a file") << false << deepBlue << u"files/9/version"_s << u"2.4"_s;
+                                         << u"5d3a6d9db8779c85c28e25135b3f76ed"_s;
+    QTest::newRow("show: version of a file") << false << deepBlue << u"files/9/version"_s << u"2.3"_s;
     QTest::newRow("show: file without a name") << false << solarAmber << u"files/1/link"_s << u"*"_s;
     QTest::newRow("show: previews") << false << solarAmber << u"previews/#"_s << u"1"_s;
     QTest::newRow("show: date with an offset in UTC") << false << solarAmber << u"created"_s
@@ -700,7 +700,7 @@ void TestCli::download_data()
         << QStringList {u"download"_s, u"1013"_s} << u"Dusk.colors"_s << dusk;
     QTest::newRow("large file, chosen item")
         << QStringList {u"download"_s, u"1001"_s, u"--item"_s, u"3"_s} << u"northern-lights-7680x4320.jpg"_s
-        << m_root + u"files/1001/3/northern-lights-7680x4320.jpg"_s;
+        << m_baseUrl + u"content/download/1001/3"_s;
     QTest::newRow("-o file") << QStringList {u"download"_s, u"1013"_s, u"-o"_s, u"scheme.txt"_s} << u"scheme.txt"_s
                              << dusk;
     QTest::newRow("-o folder") << QStringList {u"download"_s, u"1013"_s, u"-o"_s, u"sub"_s} << u"sub/Dusk.colors"_s
@@ -715,7 +715,10 @@ void TestCli::download()
 
     QByteArray expected;
     if (source.startsWith(u"http")) {
-        expected = fetch(QUrl(source));
+        // A download link reply: the file is where its signed link leads.
+        static const QRegularExpression link(u"<downloadlink>([^<]+)</downloadlink>"_s);
+        const QString reply = QString::fromUtf8(fetch(QUrl(source)));
+        expected = fetch(QUrl(link.match(reply).captured(1).replace(u"&amp;"_s, u"&"_s)));
     } else {
         QFile file(source);
         QVERIFY(file.open(QIODevice::ReadOnly));
