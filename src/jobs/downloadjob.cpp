@@ -577,7 +577,7 @@ void DownloadJob::headersArrived()
     if (d->offset > 0 && status == 206 && parseContentRange(reply->rawHeader("Content-Range"), &first, &whole)
         && first == d->offset) {
         d->total = whole >= 0 ? whole : (length.isValid() ? d->offset + length.toLongLong() : -1);
-        if (!hashPart()) {
+        if (!d->expectedMd5.isEmpty() && !hashPart()) {
             return;
         }
     } else if (status == 206) {
@@ -595,6 +595,7 @@ void DownloadJob::headersArrived()
     } else {
         // 200: the whole file, as the server ignored the range or the file changed.
         d->offset = 0;
+        d->md5.reset();
         d->total = length.isValid() ? length.toLongLong() : -1;
     }
     d->resumedFrom = d->offset;
@@ -673,7 +674,9 @@ void DownloadJob::store()
                 QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(d->partPath()), systemError(error)));
             return;
         }
-        d->md5.addData(QByteArrayView(buffer.constData(), got));
+        if (!d->expectedMd5.isEmpty()) {
+            d->md5.addData(QByteArrayView(buffer.constData(), got));
+        }
         d->received += got;
         d->sessionBytes += got;
     }
