@@ -114,8 +114,9 @@ public:
     /**
      * The name a file from a server is saved under: the base name of suggested (after the last
      * '/' or '\\'), without control characters or bidirectional controls, leading dots and the
-     * spaces around it; when nothing is left or the name is longer than 255 bytes in UTF-8,
-     * "content-ID-N" from contentId (letters, digits, '-' and '_' only) and number.
+     * spaces around it; when nothing is left or the name is longer than 240 bytes in UTF-8 (so
+     * that "NAME.part.validator" fits the 255 bytes file systems allow), "content-ID-N" from
+     * contentId (letters, digits, '-' and '_' only) and number, or "download" without an id.
      */
     static QString safeFileName(const QString &suggested, const QString &contentId, int number);
 

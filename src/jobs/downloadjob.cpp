@@ -34,7 +34,8 @@ using Failure = Metadata::Failure;
 constexpr qint64 ReadBufferSize = 2 * 1024 * 1024;
 constexpr qint64 ReadPiece = 256 * 1024;
 constexpr int ProgressIntervalMs = 100;
-constexpr qsizetype MaxNameBytes = 255;
+// File systems allow 255 bytes a name; ".part.validator" must still fit after it.
+constexpr qsizetype MaxNameBytes = 240;
 constexpr qsizetype MaxReasonBytes = 512;
 
 // The paths running jobs write, across threads.
@@ -241,7 +242,7 @@ QString DownloadJob::safeFileName(const QString &suggested, const QString &conte
     id.removeIf([](QChar c) {
         return !(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-' && c != u'_';
     });
-    return QStringLiteral("content-%1-%2").arg(id).arg(number);
+    return id.isEmpty() ? QStringLiteral("download") : QStringLiteral("content-%1-%2").arg(id).arg(number);
 }
 
 DownloadJob::DownloadJob(const DownloadSpec &spec)
@@ -790,7 +791,11 @@ bool DownloadJob::commit()
         result = ::rename(part.constData(), target.constData());
     } else {
         // Something may have taken the name since the job looked.
+#ifdef RENAME_NOREPLACE
         result = ::renameat2(AT_FDCWD, part.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+#else
+        errno = ENOSYS;
+#endif
         if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
             struct stat info {};
             result = occupied(d->target, &info) ? (errno = EEXIST, -1) : ::rename(part.constData(), target.constData());

@@ -590,7 +590,9 @@ void TestDownload::safeFileName_data()
     QTest::newRow("only dots") << u".."_qs << u"7"_qs << u"content-7-2"_qs;
     QTest::newRow("empty") << QString() << u"7"_qs << u"content-7-2"_qs;
     QTest::newRow("too long") << QString(200, u'\u00e9') << u"7"_qs << u"content-7-2"_qs;
-    QTest::newRow("255 bytes") << QString(255, u'a') << u"7"_qs << QString(255, u'a');
+    QTest::newRow("240 bytes") << QString(240, u'a') << u"7"_qs << QString(240, u'a');
+    QTest::newRow("241 bytes") << QString(241, u'a') << u"7"_qs << u"content-7-2"_qs;
+    QTest::newRow("no id") << QString() << QString() << u"download"_qs;
     QTest::newRow("hostile id") << QString() << u"../x\u202e"_qs << u"content-x-2"_qs;
 }
 
