@@ -37,7 +37,8 @@ struct DownloadSpec;
  * network, because stores hand out signed links that expire and a cached reply may hold an old
  * one. When the file host answers 403, 404 or 410 it asks once more and tries the new link once.
  * It sends through the provider's platform, keeps to the manager's transfer timeout, follows
- * only http and https links and redirects, and asks for the file unencoded.
+ * only http and https links and redirects, and asks for the file unencoded. In the CacheOnly
+ * network mode it sends nothing and fails with Failure::NotInCache.
  *
  * On the disk the bytes go to "TARGET.part" beside the target, with "TARGET.part.validator"
  * holding the server's ETag or Last-Modified; the part file is renamed to the target only when

@@ -334,6 +334,11 @@ void DownloadJob::start()
             fail(Failure::Transport, QStringLiteral("The download has no target"));
             return;
         }
+        // The network mode that allows only cached answers has none for a file.
+        if (d->spec.fileRequest.attribute(QNetworkRequest::CacheLoadControlAttribute).toInt() == QNetworkRequest::AlwaysCache) {
+            fail(Failure::NotInCache, QStringLiteral("A download needs the network; the network mode allows the cache only"));
+            return;
+        }
         if (!d->toDevice && !QFileInfo(d->spec.target).isDir() && !d->spec.target.endsWith(u'/')) {
             // A file path is known before anything is sent: a second job on it fails at once.
             if (!choose(QFileInfo(d->spec.target).absoluteFilePath())) {

@@ -560,6 +560,11 @@ void TestDownload::linkNeverFromCache()
         QCOMPARE(f.linkRequests, i);
         QCOMPARE(f.fileRequests.size(), i);
     }
+    // With the cache only, nothing is sent.
+    f.policy->networkMode = ProviderManager::CacheOnly;
+    const Outcome offline = run(f.provider.downloadFile(QStringLiteral("1"), 1, target, DownloadJob::Overwrite));
+    QCOMPARE(offline.metadata.failure(), Failure::NotInCache);
+    QCOMPARE(f.linkRequests, 2);
 }
 
 void TestDownload::pluginPlatform()
