@@ -18,7 +18,9 @@ Page {
     readonly property var files: details.files
     title: details.name
     signal back()
+    // file: a map of ContentDetails.files with the item's contentId added
     signal downloadRequested(var file, string itemName)
+    readonly property string contentId: details.id
     signal showDownloads()
     focus: true
     Accessible.name: details.name
@@ -307,7 +309,7 @@ Page {
                             enabled: fileRow.modelData.link.toString() !== ""
                             Accessible.name: fileRow.running ? qsTr("Show the download of %1").arg(fileRow.modelData.name)
                                                              : qsTr("Download %1").arg(fileRow.modelData.name)
-                            onClicked: fileRow.running ? page.showDownloads() : page.downloadRequested(fileRow.modelData, details.name)
+                            onClicked: fileRow.running ? page.showDownloads() : page.downloadRequested(Object.assign({ contentId: details.id }, fileRow.modelData), details.name)
                         }
                     }
                 }

@@ -82,7 +82,7 @@ ApplicationWindow {
         return null
     }
 
-    // Downloads file (a map of ContentDetails.files) unless it runs already or is in the folder:
+    // Downloads file (a map of ContentDetails.files with the item's contentId) unless it runs already or is in the folder:
     // then the user is told so and may replace it.
     function download(file, itemName, replace) {
         const running = downloadOf(file.link)
@@ -90,19 +90,17 @@ ApplicationWindow {
             downloadsPanel.open()
             return running
         }
-        const existing = LocalFiles.existingFile(downloadFolder, file.name, file.link)
-        if (existing.toString() !== "") {
-            if (!replace) {
-                existsDialog.ask(file, itemName, existing)
-                return null
-            }
-            if (!LocalFiles.remove(existing)) {
-                existsDialog.ask(file, itemName, existing)
-                return null
-            }
+        const existing = LocalFiles.existingFile(downloadFolder, file.name, file.contentId, file.number)
+        if (existing.toString() !== "" && !replace) {
+            existsDialog.ask(file, itemName, existing)
+            return null
         }
-        const job = downloadComponent.createObject(window, { url: file.link, fileName: file.name,
-                                                             expectedMd5: file.md5, folder: downloadFolder,
+        // The item and file number, so that the job asks the server for a fresh link (and the
+        // server counts the download); the link only names the download in the panel.
+        const job = downloadComponent.createObject(window, { provider: contents.provider, contentId: file.contentId,
+                                                             number: file.number, url: file.link,
+                                                             fileName: file.name, folder: downloadFolder,
+                                                             overwrite: replace,
                                                              itemName: itemName })
         downloads = downloads.concat([job])
         job.start()
@@ -502,7 +500,7 @@ ApplicationWindow {
             const page = stack.currentItem
             if (page && page.files.length > 0) {
                 for (let i = 0; i < page.files.length && i < 3; ++i)
-                    window.download(page.files[i], page.title, true)
+                    window.download(Object.assign({ contentId: page.contentId }, page.files[i]), page.title, true)
                 downloadsPanel.open()
             }
         }

@@ -52,6 +52,7 @@ public:
         ChecksumMismatch, ///< a downloaded file did not match the checksum the server gave
         NotAFile, ///< a download answered with a page (HTML) instead of the file
         TargetExists, ///< a download's target exists, or another running download writes it
+        WriteFailed, ///< a download could not be written: a full disk, a folder without write access
     };
 
     /// NoError, status code 0, one total item and one item per page, everything else empty.

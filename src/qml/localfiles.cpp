@@ -1,6 +1,6 @@
 #include "localfiles.h"
 
-#include "filedownload.h"
+#include <Calvix/downloadjob.h>
 
 #include <QDir>
 #include <QFile>
@@ -18,11 +18,11 @@ QUrl LocalFiles::downloadFolder()
     return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
 }
 
-QUrl LocalFiles::existingFile(const QUrl &folder, const QString &name, const QUrl &link)
+QUrl LocalFiles::existingFile(const QUrl &folder, const QString &name, const QString &contentId, int number)
 {
     const QString base = folder.isEmpty() ? downloadFolder().toLocalFile() : folder.toLocalFile();
     // The name FileDownload would save under.
-    const QString path = QDir(base).filePath(FileDownload::safeFileName(name, link));
+    const QString path = QDir(base).filePath(DownloadJob::safeFileName(name, contentId, number));
     return QFileInfo(path).isFile() ? QUrl::fromLocalFile(path) : QUrl();
 }
 

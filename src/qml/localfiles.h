@@ -13,7 +13,7 @@ namespace Calvix
  * so instead of saving a second copy, and removing it when the user chooses to replace it.
  *
  * @code
- * const existing = LocalFiles.existingFile(folder, file.name, file.link)
+ * const existing = LocalFiles.existingFile(folder, file.name, contentId, file.number)
  * if (existing.toString() !== "") askToReplace(existing)
  * @endcode
  */
@@ -29,8 +29,9 @@ public:
     explicit LocalFiles(QObject *parent = nullptr);
 
     static QUrl downloadFolder();
-    /// The file a download of link under name would meet in folder, or an empty URL when there is none.
-    Q_INVOKABLE static QUrl existingFile(const QUrl &folder, const QString &name, const QUrl &link);
+    /// The file a download of file number of item contentId under name would meet in folder, or
+    /// an empty URL when there is none.
+    Q_INVOKABLE static QUrl existingFile(const QUrl &folder, const QString &name, const QString &contentId, int number);
     /// Removes a local file; false when it could not be removed (it stays as it was).
     Q_INVOKABLE static bool remove(const QUrl &file);
     /// The folder holding a local file, for "Show in folder".

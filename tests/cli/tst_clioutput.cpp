@@ -59,9 +59,10 @@ void TestCliOutput::exitCodeOfEveryFailure_data()
         {Failure::ChecksumMismatch, 3},
         {Failure::NotAFile, 3},
         {Failure::TargetExists, 3},
+        {Failure::WriteFailed, 3},
     };
     // One row per kind, in the order of the enumeration; a new kind needs its row.
-    QCOMPARE(table.size(), qsizetype(Failure::TargetExists) + 1);
+    QCOMPARE(table.size(), qsizetype(Failure::WriteFailed) + 1);
     for (qsizetype i = 0; i < table.size(); ++i) {
         QCOMPARE(int(table.at(i).first), int(i));
         QTest::addRow("failure %d", int(i)) << table.at(i).first << table.at(i).second;

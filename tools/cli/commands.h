@@ -47,6 +47,7 @@ constexpr ExitCode exitCodeOf(Metadata::Failure failure)
     case Failure::ChecksumMismatch:
     case Failure::NotAFile:
     case Failure::TargetExists:
+    case Failure::WriteFailed:
         return ExitNetwork;
     case Failure::Aborted:
         return ExitInterrupted; // the client aborts a job only for a signal
