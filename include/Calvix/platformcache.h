@@ -21,6 +21,7 @@ namespace Calvix
 class CALVIX_EXPORT PlatformCache
 {
 public:
+    /// Destroys the interface; the library never destroys the platform object itself.
     virtual ~PlatformCache();
     /**
      * Stores replies on disk under @p path, using at most @p maxBytes; an empty path switches
