@@ -28,8 +28,9 @@ class BaseJobPrivate;
  * job->start();
  * @endcode
  *
- * A started job emits finished() exactly once and then deletes itself at the next pass of the
- * event loop; an aborted job deletes itself too. Do not delete a job from its finished() handler
+ * A job whose request was sent emits finished() exactly once, for a success, for every failure
+ * and when abort() cancels its reply, and then deletes itself at the next pass of the event
+ * loop. A job aborted before its request was sent never emits it and deletes itself too. Do not delete a job from its finished() handler
  * and do not use the pointer after control returned to the event loop. A job that is never
  * started belongs to its creator, who deletes it. Every failure ends in metadata(), never in an
  * exception or a synchronous error: a job sends at most one request, follows up to 20 redirects
@@ -63,7 +64,10 @@ public:
 
 Q_SIGNALS:
     /**
-     * Emitted exactly once when the reply was read, failed or was cancelled; job is this job.
+     * Emitted exactly once for a job whose request was sent: when the reply was read, when it
+     * failed, and when abort() cancelled it (error() NoError, statusCode() 0, failure()
+     * Metadata::Failure::Aborted, no result; this may come before abort() returns). Not emitted
+     * for a job aborted before its request was sent, nor for one never started. job is this job.
      * Read metadata() and the typed result here. The job deletes itself after the handler
      * returns to the event loop, so do not keep the pointer and do not delete the job.
      */
@@ -74,8 +78,10 @@ public Q_SLOTS:
     /// connecting to finished() right after start() is still in time. A second call does nothing.
     /// Start a job in the thread whose event loop runs it.
     void start();
-    /// Cancels the request and schedules the job's deletion. Before the request was sent, nothing is
-    /// sent and finished() never comes; a running reply that reports back emits finished() with NoError.
+    /// Cancels the request and schedules the job's deletion. Before the request was sent (before
+    /// the event-loop pass after start(), or while the platform is not ready), nothing is sent and
+    /// finished() never comes. A running reply is aborted and finished() comes once, possibly
+    /// before abort() returns, with error() NoError, statusCode() 0 and failure() Aborted.
     void abort();
 
 protected Q_SLOTS:

@@ -71,7 +71,8 @@ public:
     int pageSize() const;
     /// Values below 1 are ignored.
     void setPageSize(int size);
-    /// The total of top-level comments the server reported; -1 while unknown.
+    /// The total of top-level comments the server reported; -1 while unknown, when the last
+    /// reply's Metadata has no Metadata::hasTotalItems() (its totalItems() reads 1 then).
     int totalItems() const;
     /// True while a request is scheduled or running.
     bool isLoading() const;

@@ -81,11 +81,12 @@ public:
     void setUpdated(const QDateTime &updated);
     /// The item's icons in the sizes the server offers.
     QList<Icon> icons() const;
-    /// Detaches a shared object before reading.
+    /// The same icons from a non-const Content; a copy that shares its data detaches first.
     QList<Icon> icons();
     /// Sets icons().
     void setIcons(QList<Icon> icons);
-    /// Detaches a shared object before reading.
+    /// Links to the item's videos, one per "video" element of the reply, in document order;
+    /// empty when it names none. Not const: a copy that shares its data detaches first.
     QList<QUrl> videos();
     /// Sets videos().
     void setVideos(QList<QUrl> videos);

@@ -94,7 +94,9 @@ public:
     QString repository() const;
     /// Sets repository().
     void setRepository(const QString &repository);
-    /// Size as the server states it.
+    /// The file's size in KiB (units of 1024 bytes, rounded up), as the item's "downloadsizeN"
+    /// states it; 0 when the server gave none or no number. A value for showing: the bytes
+    /// received may differ.
     unsigned int size() const;
     /// Sets size().
     void setSize(unsigned int size);

@@ -113,18 +113,22 @@ public:
     QString message();
     /// Sets message().
     void setMessage(const QString &message);
-    /// The number of items of a list across all pages, as the server counts them; 1 when it said nothing.
+    /// The number of items of a list across all pages, as the server counts them; 1 when it said
+    /// nothing, which hasTotalItems() tells apart (the models' totalItems() give -1 then).
     int totalItems();
     /// Sets totalItems().
     void setTotalItems(int items);
-    /// The page size the server used for a list; 1 when it said nothing.
+    /// The page size the server used for a list; 1 when it said nothing, which hasItemsPerPage()
+    /// tells apart.
     int itemsPerPage();
     /// Sets itemsPerPage().
     void setItemsPerPage(int itemsPerPage);
     /// Whether the total was set, by the reply's "totalitems" or by setTotalItems(): a list reply
-    /// without it still reads as 1 item, so callers that page treat the total as unknown.
+    /// without it still reads as 1 item, so callers that page treat the total as unknown, as
+    /// ContentModel::totalItems() and CommentModel::totalItems() do with -1. \since 6.3
     bool hasTotalItems() const;
     /// Whether the page size was set, by the reply's "itemsperpage" or by setItemsPerPage().
+    /// \since 6.3
     bool hasItemsPerPage() const;
     /// The id of a project or build job created by a POST or PUT ("projectid" or "buildjobid" in "data").
     QString resultingId();
