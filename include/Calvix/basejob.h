@@ -59,6 +59,7 @@ public:
      * Whether the reply was answered from the disk cache (ProviderManager::setCacheDirectory()):
      * a fresh entry, an entry the server confirmed with 304 Not Modified, or any entry in the
      * PreferCache and CacheOnly modes. False for replies from the network and before finished().
+     * \since 6.3
      */
     bool isFromCache() const;
 

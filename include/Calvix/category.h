@@ -49,12 +49,14 @@ public:
     /// Sets displayName().
     void setDisplayName(const QString &name);
     /// The id of the parent category ("parent_id"); empty, or an id no category has, at the top level.
+    /// \since 6.3
     QString parentId() const;
-    /// Sets parentId().
+    /// Sets parentId(). \since 6.3
     void setParentId(const QString &id);
     /// The freedesktop.org type of the items filed here ("xdg_type"), e.g. "icons"; empty when not given.
+    /// \since 6.3
     QString xdgType() const;
-    /// Sets xdgType().
+    /// Sets xdgType(). \since 6.3
     void setXdgType(const QString &type);
     /// True when the id is not empty.
     bool isValid() const;

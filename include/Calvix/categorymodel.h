@@ -25,6 +25,7 @@ class CategoryModelPrivate;
  * @endcode
  *
  * The list comes in one request, which needs no login.
+ * \since 6.3
  */
 class CALVIX_EXPORT CategoryModel : public QAbstractListModel
 {

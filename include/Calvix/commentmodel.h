@@ -24,6 +24,7 @@ class CommentModelPrivate;
  * @endcode
  *
  * Reading comments needs no login on most servers.
+ * \since 6.3
  */
 class CALVIX_EXPORT CommentModel : public QAbstractListModel
 {

@@ -134,7 +134,7 @@ public:
     /// downloadFiles() also lists downloads without a name, in numeric order.
     QList<DownloadDescription> downloadUrlDescriptions() const;
     /// Every download N whose "downloadlinkN" or "downloadnameN" is not empty, in numeric order
-    /// (2 before 10). downloads() stays the download count.
+    /// (2 before 10). downloads() stays the download count. \since 6.3
     QList<DownloadDescription> downloadFiles() const;
     /// Home page number; for 1 without "homepage1", the unnumbered "homepage" and "homepagetype".
     HomePageEntry homePageEntry(int number) const;
@@ -142,9 +142,9 @@ public:
     /// homePages() also lists the unnumbered first home page, in numeric order.
     QList<HomePageEntry> homePageEntries();
     /// The home pages: the unnumbered "homepage" first (when present and "homepage1" is absent), then
-    /// "homepageN" in numeric order; entries with an empty URL are skipped.
+    /// "homepageN" in numeric order; entries with an empty URL are skipped. \since 6.3
     QList<HomePageEntry> homePages() const;
-    /// The non-empty "previewpicN" URLs in numeric order.
+    /// The non-empty "previewpicN" URLs in numeric order. \since 6.3
     QList<QUrl> previewUrls() const;
 
 private:

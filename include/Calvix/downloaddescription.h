@@ -105,20 +105,22 @@ public:
     /// Sets tags().
     void setTags(const QStringList &tags);
     /// The MD5 sum of the file as hexadecimal text ("downloadmd5sum"), empty when the server gave none.
+    /// \since 6.3
     QString md5Sum() const;
-    /// Sets the MD5 sum text.
+    /// Sets the MD5 sum text. \since 6.3
     void setMd5Sum(const QString &md5Sum);
-    /// The version of this file ("download_version"), which may differ from the item's version.
+    /// The version of this file ("download_version"), which may differ from the item's version. \since 6.3
     QString version() const;
-    /// Sets the file version.
+    /// Sets the file version. \since 6.3
     void setVersion(const QString &version);
-    /// The package format, such as "appimage" or "flatpak" ("download_package_type").
+    /// The package format, such as "appimage" or "flatpak" ("download_package_type"). \since 6.3
     QString packageType() const;
-    /// Sets the package format.
+    /// Sets the package format. \since 6.3
     void setPackageType(const QString &packageType);
     /// The processor architecture the file is built for, such as "x86-64" ("download_package_arch").
+    /// \since 6.3
     QString packageArch() const;
-    /// Sets the architecture.
+    /// Sets the architecture. \since 6.3
     void setPackageArch(const QString &packageArch);
 
 private:

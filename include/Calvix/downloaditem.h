@@ -64,24 +64,25 @@ public:
     /// Sets gpgSignature().
     void setGpgSignature(const QString &gpgSignature);
     /// The MD5 sum of the file as hexadecimal text ("downloadmd5sum"), empty when the server gave none.
+    /// \since 6.3
     QString md5Sum() const;
-    /// Sets the MD5 sum text.
+    /// Sets the MD5 sum text. \since 6.3
     void setMd5Sum(const QString &md5Sum);
-    /// The version of the file ("download_version").
+    /// The version of the file ("download_version"). \since 6.3
     QString version() const;
-    /// Sets the file version.
+    /// Sets the file version. \since 6.3
     void setVersion(const QString &version);
-    /// The package format, such as "appimage" ("download_package_type").
+    /// The package format, such as "appimage" ("download_package_type"). \since 6.3
     QString packageType() const;
-    /// Sets the package format.
+    /// Sets the package format. \since 6.3
     void setPackageType(const QString &packageType);
-    /// The processor architecture the file is built for ("download_package_arch").
+    /// The processor architecture the file is built for ("download_package_arch"). \since 6.3
     QString packageArch() const;
-    /// Sets the architecture.
+    /// Sets the architecture. \since 6.3
     void setPackageArch(const QString &packageArch);
-    /// The download's tags ("downloadtags", split at commas); empty when absent or empty.
+    /// The download's tags ("downloadtags", split at commas); empty when absent or empty. \since 6.3
     QStringList tags() const;
-    /// Sets the tags.
+    /// Sets the tags. \since 6.3
     void setTags(const QStringList &tags);
     /// The download-way number as the server sent it, also beyond the named values.
     DownloadDescription::Type type();

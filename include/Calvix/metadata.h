@@ -144,11 +144,13 @@ public:
      * Whether the server turned the request away for sending too many: OCS status code 200 with
      * the status "failed", HTTP 429, or HTTP 503 with a Retry-After header. The library never
      * retries by itself; wait retryAfter() seconds (or longer) before asking again.
+     * \since 6.3
      */
     bool isRateLimited() const;
     /**
      * Seconds the server asked to wait, from the Retry-After header of a failed reply (given as
      * seconds or as an HTTP date, counted from now); 0 when the reply named no time.
+     * \since 6.3
      */
     int retryAfter() const;
 

@@ -17,6 +17,7 @@ namespace Calvix
  * from this class as well (the library finds it with a dynamic cast, as it finds
  * PlatformDependentV2); a plug-in that does not keeps its own cache arrangements and the
  * setting is ignored. The existing platform interfaces are unchanged.
+ * \since 6.3
  */
 class CALVIX_EXPORT PlatformCache
 {

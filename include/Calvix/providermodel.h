@@ -20,6 +20,7 @@ class ProviderManager;
  * auto *providers = new Calvix::ProviderModel(manager, this);
  * manager->addProviderFile(QUrl(QStringLiteral("https://example.org/ocs/providers.xml")));
  * @endcode
+ * \since 6.3
  */
 class CALVIX_EXPORT ProviderModel : public QAbstractListModel
 {
