@@ -40,6 +40,9 @@ class BaseJobPrivate;
  * OCS document ("not an OCS reply (HTTP 200, text/html)") or breaks off ("broken OCS reply ...")
  * ends in NetworkError with the HTTP status; what the reader found before the break stands. A job
  * lives in the thread that created it; start it there.
+ *
+ * Thread safety: not thread-safe; create, start, abort and read the job in the thread that
+ * created it, whose event loop runs it; never move it to another thread.
  */
 class CALVIX_EXPORT BaseJob : public QObject
 {

@@ -11,7 +11,12 @@ namespace Calvix
 {
 class CategoryPrivate;
 
-/// A category under which content is filed.
+/**
+ * A category under which content is filed.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
+ */
 class CALVIX_EXPORT Category
 {
 public:
@@ -65,7 +70,12 @@ private:
     QSharedDataPointer<CategoryPrivate> d;
 };
 
-/// Reads "category" items.
+/**
+ * Reads "category" items.
+ *
+ * Thread safety: reentrant; one reader per reply, used in one thread; readers in different
+ * threads are independent.
+ */
 class CALVIX_EXPORT Category::Parser : public Calvix::Parser<Category>
 {
 public:

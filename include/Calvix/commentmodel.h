@@ -24,6 +24,9 @@ class CommentModelPrivate;
  * @endcode
  *
  * Reading comments needs no login on most servers.
+ *
+ * Thread safety: not thread-safe; use the model in one thread, the thread of its provider (for a
+ * view, the GUI thread).
  * \since 6.3
  */
 class CALVIX_EXPORT CommentModel : public QAbstractListModel

@@ -26,6 +26,9 @@ class ContentPrivate;
  * the attribute map under its element name; the descriptive accessors look up fixed keys there,
  * and the numbered downloads and home pages are assembled from it on demand. The same map is
  * what adding or editing content sends.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
  */
 class CALVIX_EXPORT Content
 {
@@ -151,7 +154,12 @@ private:
     QSharedDataPointer<ContentPrivate> d;
 };
 
-/// Reads "content" items; children it does not know go to the attribute map.
+/**
+ * Reads "content" items; children it does not know go to the attribute map.
+ *
+ * Thread safety: reentrant; one reader per reply, used in one thread; readers in different
+ * threads are independent.
+ */
 class CALVIX_EXPORT Content::Parser : public Calvix::Parser<Content>
 {
 public:

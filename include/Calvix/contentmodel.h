@@ -27,6 +27,9 @@ class ContentModelPrivate;
  * Changing an input resets the rows and asks for page 0 at the next pass of the event loop, so
  * several changes in a row cost one request. At most one request runs at a time; one made stale
  * by a reset is aborted. Nothing here needs a login unless the server asks for one.
+ *
+ * Thread safety: not thread-safe; use the model in one thread, the thread of its provider (for a
+ * view, the GUI thread).
  * \since 6.3
  */
 class CALVIX_EXPORT ContentModel : public QAbstractListModel

@@ -11,7 +11,12 @@ namespace Calvix
 {
 class DownloadDescriptionPrivate;
 
-/// One numbered download of a content item.
+/**
+ * One numbered download of a content item.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
+ */
 class CALVIX_EXPORT DownloadDescription
 {
 public:

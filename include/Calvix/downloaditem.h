@@ -14,7 +14,12 @@ namespace Calvix
 {
 class DownloadItemPrivate;
 
-/// The answer to a download-link request: where to fetch the file and how to check it.
+/**
+ * The answer to a download-link request: where to fetch the file and how to check it.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
+ */
 class CALVIX_EXPORT DownloadItem
 {
 public:
@@ -93,7 +98,12 @@ private:
     QSharedDataPointer<DownloadItemPrivate> d;
 };
 
-/// Reads a download-link reply; the item runs to the end of the reply, so a later "content" overwrites.
+/**
+ * Reads a download-link reply; the item runs to the end of the reply, so a later "content" overwrites.
+ *
+ * Thread safety: reentrant; one reader per reply, used in one thread; readers in different
+ * threads are independent.
+ */
 class CALVIX_EXPORT DownloadItem::Parser : public Calvix::Parser<DownloadItem>
 {
 public:

@@ -13,7 +13,11 @@
 
 namespace Calvix
 {
-/// The result of a job that carries only its metadata (PostJob, DeleteJob, ...). \since 6.3
+/**
+ * The result of a job that carries only its metadata (PostJob, DeleteJob, ...). \since 6.3
+ *
+ * Thread safety: reentrant; a plain value; copies may go to other threads.
+ */
 struct NoResult
 {
 };
@@ -21,6 +25,8 @@ struct NoResult
 /**
  * What a finished job gives a future: its metadata and its typed result together. The result is
  * meaningful only when ok() is true.
+ *
+ * Thread safety: reentrant; a plain value; copies may go to other threads.
  * \since 6.3
  */
 template <typename T> struct JobResult

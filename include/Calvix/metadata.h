@@ -18,6 +18,9 @@ class MetadataPrivate;
 /**
  * Status record of a finished job: outcome kind, the OCS status, the paging totals
  * of a list and the id of a resource created by a POST or PUT.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
  */
 class CALVIX_EXPORT Metadata
 {

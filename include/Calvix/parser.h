@@ -77,6 +77,9 @@ Result readReplyOnce(const QString &xml, bool fromCache, Metadata &metadata, Rea
  * Reader of one OCS reply for the value type T: the "meta" element fills metadata(), item
  * elements named by xmlElement() become T values through parseXml(). One streaming pass over
  * the text, no document tree. XML errors are logged as warnings; what was read before stands.
+ *
+ * Thread safety: reentrant; one reader per reply, used in one thread; readers in different
+ * threads are independent.
  */
 template<class T>
 class Parser

@@ -70,6 +70,9 @@ class ProviderPrivate;
  * connect(job, &Calvix::BaseJob::finished, this, [job] { qDebug() << job->itemList().size(); });
  * job->start();
  * @endcode
+ *
+ * Thread safety: not thread-safe; copies share one unlocked record; use a provider and all its
+ * copies in the thread of the manager that made it.
  */
 class CALVIX_EXPORT Provider
 {

@@ -39,6 +39,9 @@ class ProviderManagerPrivate;
  * Its request policy (network mode and transfer timeout) applies to every request that it and
  * the providers it announced build, provider-file downloads included, from the next request on.
  * Providers made with the Provider constructors outside a manager keep Qt's defaults.
+ *
+ * Thread safety: not thread-safe; use it, its providers and their jobs in the thread that created
+ * it; create one manager per thread that talks to servers.
  */
 class CALVIX_EXPORT ProviderManager : public QObject
 {
