@@ -20,7 +20,17 @@ namespace Calvix
 class ContentPrivate;
 
 /**
- * One published content item.
+ * One published content item, as a search (Provider::searchContents()) lists it or
+ * Provider::requestContent() reads it: name, summary, rating, dates, previews and numbered
+ * downloads.
+ *
+ * @code
+ * for (const Calvix::Content &item : job->itemList()) {
+ *     qDebug() << item.name() << item.rating() << item.updated();
+ *     for (const Calvix::DownloadDescription &file : item.downloadFiles())
+ *         qDebug() << "  " << file.name() << file.size() << "KiB" << file.link();
+ * }
+ * @endcode
  *
  * Besides the few fields stored on their own, every other field the server sends is kept in
  * the attribute map under its element name; the descriptive accessors look up fixed keys there,

@@ -12,7 +12,20 @@ namespace Calvix
 class DownloadDescriptionPrivate;
 
 /**
- * One numbered download of a content item.
+ * One numbered download of a content item: the "download...N" fields of the item that end in
+ * the same number N, from Content::downloadFiles() or Content::downloadUrlDescription().
+ *
+ * @code
+ * const QList<Calvix::DownloadDescription> files = content.downloadFiles();
+ * for (const Calvix::DownloadDescription &file : files) {
+ *     // Size in KiB as the server states it; the MD5 sum, when given, checks the bytes received.
+ *     qDebug() << file.id() << file.name() << file.size() << "KiB" << file.version() << file.md5Sum();
+ * }
+ * @endcode
+ *
+ * link() is where the file is; for a FileDownload it is the file itself.
+ * Provider::downloadLink() asks the server for the link of download number id(). Nothing here
+ * needs a login.
  *
  * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
  * other threads, one object must not be written from two threads at once.

@@ -16,8 +16,30 @@ namespace Calvix
 class MetadataPrivate;
 
 /**
- * Status record of a finished job: outcome kind, the OCS status, the paging totals
- * of a list and the id of a resource created by a POST or PUT.
+ * The outcome of a finished job: whether it succeeded (error()), the kind of failure
+ * (failure()), the status code and text, and for lists the paging totals; also the id of a
+ * resource a POST or PUT created. BaseJob::metadata() gives it from the finished() handler on.
+ *
+ * @code
+ * connect(job, &Calvix::BaseJob::finished, this, [this, job] {
+ *     Calvix::Metadata outcome = job->metadata();
+ *     switch (outcome.failure()) {
+ *     case Calvix::Metadata::Failure::None:
+ *         showItems(job->itemList(), outcome.hasTotalItems() ? outcome.totalItems() : -1);
+ *         break;
+ *     case Calvix::Metadata::Failure::Aborted:
+ *         break; // abort() was called: no result
+ *     case Calvix::Metadata::Failure::LoginRefused:
+ *         askForLogin();
+ *         break;
+ *     default:
+ *         showError(outcome.statusString()); // for people; act on failure(), not on the words
+ *     }
+ * });
+ * @endcode
+ *
+ * statusCode() is the OCS code after a reply in OCS, and the HTTP status after a NetworkError
+ * (0 when no answer came, and after an abort). The guide \ref jobs has the table of outcomes.
  *
  * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
  * other threads, one object must not be written from two threads at once.
