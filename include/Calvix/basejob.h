@@ -28,9 +28,10 @@ class BaseJobPrivate;
  * job->start();
  * @endcode
  *
- * A job whose request was sent emits finished() exactly once, for a success, for every failure
- * and when abort() cancels its reply, and then deletes itself at the next pass of the event
- * loop. A job aborted before its request was sent never emits it and deletes itself too. Do not delete a job from its finished() handler
+ * Once a started job has handed its request to the platform (at the event-loop pass after
+ * start(), when the platform is ready), it emits finished() exactly once, for a success, for
+ * every failure and when abort() cancels its reply, and then deletes itself at the next pass of
+ * the event loop. A job aborted before that pass never emits it and deletes itself too. Do not delete a job from its finished() handler
  * and do not use the pointer after control returned to the event loop. A job that is never
  * started belongs to its creator, who deletes it. Every failure ends in metadata(), never in an
  * exception or a synchronous error: a job sends at most one request, follows up to 20 redirects
@@ -68,10 +69,11 @@ public:
 
 Q_SIGNALS:
     /**
-     * Emitted exactly once for a job whose request was sent: when the reply was read, when it
-     * failed, and when abort() cancelled it (error() NoError, statusCode() 0, failure()
-     * Metadata::Failure::Aborted, no result; this may come before abort() returns). Not emitted
-     * for a job aborted before its request was sent, nor for one never started. job is this job.
+     * Emitted exactly once for a job that handed its request to the platform: when the reply was
+     * read, when it failed (also when the platform cannot send the verb), and when abort()
+     * cancelled it (error() NoError, statusCode() 0, failure() Metadata::Failure::Aborted, no
+     * result; this may come before abort() returns). Not emitted for a job aborted before
+     * that, nor for one never started. job is this job.
      * Read metadata() and the typed result here. The job deletes itself after the handler
      * returns to the event loop, so do not keep the pointer and do not delete the job.
      */
