@@ -29,3 +29,8 @@ execute_process(COMMAND sh build-with-pkg-config.sh WORKING_DIRECTORY ${WORK_DIR
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "pkg-config build failed\n${output}")
 endif()
+# Without an argument the program prints its usage and exits with 2: it found the library.
+execute_process(COMMAND ${WORK_DIR}/pkg-config-build/list-categories RESULT_VARIABLE result ERROR_VARIABLE output)
+if(NOT result EQUAL 2)
+    message(FATAL_ERROR "the pkg-config build does not run (${result})\n${output}")
+endif()

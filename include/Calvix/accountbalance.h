@@ -11,7 +11,12 @@ namespace Calvix
 {
 class AccountBalancePrivate;
 
-/// The current user's balance, as the server's texts.
+/**
+ * The current user's balance, as the server's texts.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
+ */
 class CALVIX_EXPORT AccountBalance
 {
 public:
@@ -49,7 +54,12 @@ private:
     QSharedDataPointer<AccountBalancePrivate> d;
 };
 
-/// Reads a "person" item; "balance" and "currency" are taken from anywhere after it in the reply.
+/**
+ * Reads a "person" item; "balance" and "currency" are taken from anywhere after it in the reply.
+ *
+ * Thread safety: reentrant; one reader per reply, used in one thread; readers in different
+ * threads are independent.
+ */
 class CALVIX_EXPORT AccountBalance::Parser : public Calvix::Parser<AccountBalance>
 {
 public:

@@ -14,7 +14,12 @@ namespace Calvix
 {
 class AchievementPrivate;
 
-/// A goal attached to a content item, worth points; its type decides how progress is expressed.
+/**
+ * A goal attached to a content item, worth points; its type decides how progress is expressed.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
+ */
 class CALVIX_EXPORT Achievement
 {
 public:
@@ -135,7 +140,12 @@ private:
     QSharedDataPointer<AchievementPrivate> d;
 };
 
-/// Reads "achievement" items.
+/**
+ * Reads "achievement" items.
+ *
+ * Thread safety: reentrant; one reader per reply, used in one thread; readers in different
+ * threads are independent.
+ */
 class CALVIX_EXPORT Achievement::Parser : public Calvix::Parser<Achievement>
 {
 public:

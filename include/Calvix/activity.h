@@ -14,7 +14,12 @@ namespace Calvix
 {
 class ActivityPrivate;
 
-/// One entry of an activity stream, with the person it concerns.
+/**
+ * One entry of an activity stream, with the person it concerns.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
+ */
 class CALVIX_EXPORT Activity
 {
 public:
@@ -66,7 +71,12 @@ private:
     QSharedDataPointer<ActivityPrivate> d;
 };
 
-/// Reads "activity" items.
+/**
+ * Reads "activity" items.
+ *
+ * Thread safety: reentrant; one reader per reply, used in one thread; readers in different
+ * threads are independent.
+ */
 class CALVIX_EXPORT Activity::Parser : public Calvix::Parser<Activity>
 {
 public:

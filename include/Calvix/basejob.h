@@ -28,8 +28,10 @@ class BaseJobPrivate;
  * job->start();
  * @endcode
  *
- * A started job emits finished() exactly once and then deletes itself at the next pass of the
- * event loop; an aborted job deletes itself too. Do not delete a job from its finished() handler
+ * Once a started job has handed its request to the platform (at the event-loop pass after
+ * start(), when the platform is ready), it emits finished() exactly once, for a success, for
+ * every failure and when abort() cancels its reply, and then deletes itself at the next pass of
+ * the event loop. A job aborted before that pass never emits it and deletes itself too. Do not delete a job from its finished() handler
  * and do not use the pointer after control returned to the event loop. A job that is never
  * started belongs to its creator, who deletes it. Every failure ends in metadata(), never in an
  * exception or a synchronous error: a job sends at most one request, follows up to 20 redirects
@@ -40,6 +42,9 @@ class BaseJobPrivate;
  * (cut off, mismatched tags, text after the root: "broken OCS reply (HTTP 200): line 3, column 12:
  * ...") ends in NetworkError with the HTTP status, and nothing of such a reply is kept. A job
  * lives in the thread that created it; start it there.
+ *
+ * Thread safety: not thread-safe; create, start, abort and read the job in the thread that
+ * created it, whose event loop runs it; never move it to another thread.
  */
 class CALVIX_EXPORT BaseJob : public QObject
 {
@@ -59,12 +64,17 @@ public:
      * Whether the reply was answered from the disk cache (ProviderManager::setCacheDirectory()):
      * a fresh entry, an entry the server confirmed with 304 Not Modified, or any entry in the
      * PreferCache and CacheOnly modes. False for replies from the network and before finished().
+     * \since 6.3
      */
     bool isFromCache() const;
 
 Q_SIGNALS:
     /**
-     * Emitted exactly once when the reply was read, failed or was cancelled; job is this job.
+     * Emitted exactly once for a job that handed its request to the platform: when the reply was
+     * read, when it failed (also when the platform cannot send the verb), and when abort()
+     * cancelled it (error() NoError, statusCode() 0, failure() Metadata::Failure::Aborted, no
+     * result; this may come before abort() returns). Not emitted for a job aborted before
+     * that, nor for one never started. job is this job.
      * Read metadata() and the typed result here. The job deletes itself after the handler
      * returns to the event loop, so do not keep the pointer and do not delete the job.
      */
@@ -75,8 +85,10 @@ public Q_SLOTS:
     /// connecting to finished() right after start() is still in time. A second call does nothing.
     /// Start a job in the thread whose event loop runs it.
     void start();
-    /// Cancels the request and schedules the job's deletion. Before the request was sent, nothing is
-    /// sent and finished() never comes; a running reply that reports back emits finished() with NoError.
+    /// Cancels the request and schedules the job's deletion. Before the request was sent (before
+    /// the event-loop pass after start(), or while the platform is not ready), nothing is sent and
+    /// finished() never comes. A running reply is aborted and finished() comes once, possibly
+    /// before abort() returns, with error() NoError, statusCode() 0 and failure() Aborted.
     void abort();
 
 protected Q_SLOTS:

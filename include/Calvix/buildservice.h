@@ -13,7 +13,12 @@ namespace Calvix
 {
 class BuildServicePrivate;
 
-/// A service that builds projects for its supported targets.
+/**
+ * A service that builds projects for its supported targets.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
+ */
 class CALVIX_EXPORT BuildService
 {
 public:
@@ -62,7 +67,12 @@ private:
     QSharedDataPointer<BuildServicePrivate> d;
 };
 
-/// Reads "buildservice" items (also sent as "user").
+/**
+ * Reads "buildservice" items (also sent as "user").
+ *
+ * Thread safety: reentrant; one reader per reply, used in one thread; readers in different
+ * threads are independent.
+ */
 class CALVIX_EXPORT BuildService::Parser : public Calvix::Parser<BuildService>
 {
 public:

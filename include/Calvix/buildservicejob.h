@@ -11,7 +11,12 @@ namespace Calvix
 {
 class BuildServiceJobPrivate;
 
-/// One build of a project for a target on a build service.
+/**
+ * One build of a project for a target on a build service.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
+ */
 class CALVIX_EXPORT BuildServiceJob
 {
 public:
@@ -84,7 +89,12 @@ private:
     QSharedDataPointer<BuildServiceJobPrivate> d;
 };
 
-/// Reads "buildjob" items (also sent as "user").
+/**
+ * Reads "buildjob" items (also sent as "user").
+ *
+ * Thread safety: reentrant; one reader per reply, used in one thread; readers in different
+ * threads are independent.
+ */
 class CALVIX_EXPORT BuildServiceJob::Parser : public Calvix::Parser<BuildServiceJob>
 {
 public:

@@ -11,7 +11,12 @@ namespace Calvix
 {
 class BuildServiceJobOutputPrivate;
 
-/// The log a build job wrote.
+/**
+ * The log a build job wrote.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
+ */
 class CALVIX_EXPORT BuildServiceJobOutput
 {
 public:
@@ -48,7 +53,12 @@ private:
     QSharedDataPointer<BuildServiceJobOutputPrivate> d;
 };
 
-/// Reads the "output" element; a later one in the reply replaces the text.
+/**
+ * Reads the "output" element; a later one in the reply replaces the text.
+ *
+ * Thread safety: reentrant; one reader per reply, used in one thread; readers in different
+ * threads are independent.
+ */
 class CALVIX_EXPORT BuildServiceJobOutput::Parser : public Calvix::Parser<BuildServiceJobOutput>
 {
 public:

@@ -11,7 +11,12 @@ namespace Calvix
 {
 class CategoryPrivate;
 
-/// A category under which content is filed.
+/**
+ * A category under which content is filed.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
+ */
 class CALVIX_EXPORT Category
 {
 public:
@@ -49,12 +54,14 @@ public:
     /// Sets displayName().
     void setDisplayName(const QString &name);
     /// The id of the parent category ("parent_id"); empty, or an id no category has, at the top level.
+    /// \since 6.3
     QString parentId() const;
-    /// Sets parentId().
+    /// Sets parentId(). \since 6.3
     void setParentId(const QString &id);
     /// The freedesktop.org type of the items filed here ("xdg_type"), e.g. "icons"; empty when not given.
+    /// \since 6.3
     QString xdgType() const;
-    /// Sets xdgType().
+    /// Sets xdgType(). \since 6.3
     void setXdgType(const QString &type);
     /// True when the id is not empty.
     bool isValid() const;
@@ -63,7 +70,12 @@ private:
     QSharedDataPointer<CategoryPrivate> d;
 };
 
-/// Reads "category" items.
+/**
+ * Reads "category" items.
+ *
+ * Thread safety: reentrant; one reader per reply, used in one thread; readers in different
+ * threads are independent.
+ */
 class CALVIX_EXPORT Category::Parser : public Calvix::Parser<Category>
 {
 public:

@@ -26,6 +26,10 @@ class CategoryModelPrivate;
  * @endcode
  *
  * The list comes in one request, which needs no login.
+ *
+ * Thread safety: not thread-safe; use the model in one thread, the thread of its provider (for a
+ * view, the GUI thread).
+ * \since 6.3
  */
 class CALVIX_EXPORT CategoryModel : public QAbstractListModel
 {

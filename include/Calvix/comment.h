@@ -13,7 +13,12 @@ namespace Calvix
 {
 class CommentPrivate;
 
-/// A comment with its replies as a tree of child comments.
+/**
+ * A comment with its replies as a tree of child comments.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
+ */
 class CALVIX_EXPORT Comment
 {
 public:
@@ -89,7 +94,12 @@ private:
     QSharedDataPointer<CommentPrivate> d;
 };
 
-/// Reads "comment" items; replies inside "children" are read by the same reader.
+/**
+ * Reads "comment" items; replies inside "children" are read by the same reader.
+ *
+ * Thread safety: reentrant; one reader per reply, used in one thread; readers in different
+ * threads are independent.
+ */
 class CALVIX_EXPORT Comment::Parser : public Calvix::Parser<Comment>
 {
 public:

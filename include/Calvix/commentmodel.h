@@ -25,6 +25,10 @@ class CommentModelPrivate;
  * @endcode
  *
  * Reading comments needs no login on most servers.
+ *
+ * Thread safety: not thread-safe; use the model in one thread, the thread of its provider (for a
+ * view, the GUI thread).
+ * \since 6.3
  */
 class CALVIX_EXPORT CommentModel : public QAbstractListModel
 {
@@ -76,7 +80,8 @@ public:
     int pageSize() const;
     /// Values below 1 are ignored.
     void setPageSize(int size);
-    /// The total of top-level comments the server reported; -1 while unknown.
+    /// The total of top-level comments the server reported; -1 while unknown, when the last
+    /// reply's Metadata has no Metadata::hasTotalItems() (its totalItems() reads 1 then).
     int totalItems() const;
     /// True while a request is scheduled or running.
     bool isLoading() const;

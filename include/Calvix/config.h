@@ -11,7 +11,12 @@ namespace Calvix
 {
 class ConfigPrivate;
 
-/// A server's description of itself.
+/**
+ * A server's description of itself.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
+ */
 class CALVIX_EXPORT Config
 {
 public:
@@ -63,7 +68,12 @@ private:
     QSharedDataPointer<ConfigPrivate> d;
 };
 
-/// Reads the whole "data" element of a configuration reply as one item.
+/**
+ * Reads the whole "data" element of a configuration reply as one item.
+ *
+ * Thread safety: reentrant; one reader per reply, used in one thread; readers in different
+ * threads are independent.
+ */
 class CALVIX_EXPORT Config::Parser : public Calvix::Parser<Config>
 {
 public:

@@ -20,12 +20,25 @@ namespace Calvix
 class ContentPrivate;
 
 /**
- * One published content item.
+ * One published content item, as a search (Provider::searchContents()) lists it or
+ * Provider::requestContent() reads it: name, summary, rating, dates, previews and numbered
+ * downloads.
+ *
+ * @code
+ * for (const Calvix::Content &item : job->itemList()) {
+ *     qDebug() << item.name() << item.rating() << item.updated();
+ *     for (const Calvix::DownloadDescription &file : item.downloadFiles())
+ *         qDebug() << "  " << file.name() << file.size() << "KiB" << file.link();
+ * }
+ * @endcode
  *
  * Besides the few fields stored on their own, every other field the server sends is kept in
  * the attribute map under its element name; the descriptive accessors look up fixed keys there,
  * and the numbered downloads and home pages are assembled from it on demand. The same map is
  * what adding or editing content sends.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
  */
 class CALVIX_EXPORT Content
 {
@@ -81,11 +94,12 @@ public:
     void setUpdated(const QDateTime &updated);
     /// The item's icons in the sizes the server offers.
     QList<Icon> icons() const;
-    /// Detaches a shared object before reading.
+    /// The same icons from a non-const Content; a copy that shares its data detaches first.
     QList<Icon> icons();
     /// Sets icons().
     void setIcons(QList<Icon> icons);
-    /// Detaches a shared object before reading.
+    /// Links to the item's videos, one per "video" element of the reply, in document order;
+    /// empty when it names none. Not const: a copy that shares its data detaches first.
     QList<QUrl> videos();
     /// Sets videos().
     void setVideos(QList<QUrl> videos);
@@ -134,7 +148,7 @@ public:
     QList<DownloadDescription> downloadUrlDescriptions() const;
     /// Every download N whose "downloadlinkN" or "downloadnameN" is not empty, in numeric order
     /// (2 before 10). downloads() stays the download count. To fetch one, call
-    /// Provider::downloadFile() with id() and its id(); see \ref downloading.
+    /// Provider::downloadFile() with id() and its id(); see \ref downloading. \since 6.3
     QList<DownloadDescription> downloadFiles() const;
     /// Home page number; for 1 without "homepage1", the unnumbered "homepage" and "homepagetype".
     HomePageEntry homePageEntry(int number) const;
@@ -142,9 +156,9 @@ public:
     /// homePages() also lists the unnumbered first home page, in numeric order.
     QList<HomePageEntry> homePageEntries();
     /// The home pages: the unnumbered "homepage" first (when present and "homepage1" is absent), then
-    /// "homepageN" in numeric order; entries with an empty URL are skipped.
+    /// "homepageN" in numeric order; entries with an empty URL are skipped. \since 6.3
     QList<HomePageEntry> homePages() const;
-    /// The non-empty "previewpicN" URLs in numeric order.
+    /// The non-empty "previewpicN" URLs in numeric order. \since 6.3
     QList<QUrl> previewUrls() const;
     /// The non-empty "smallpreviewpicN" URLs in numeric order. \since 6.3
     QList<QUrl> smallPreviewUrls() const;
@@ -153,7 +167,12 @@ private:
     QSharedDataPointer<ContentPrivate> d;
 };
 
-/// Reads "content" items; children it does not know go to the attribute map.
+/**
+ * Reads "content" items; children it does not know go to the attribute map.
+ *
+ * Thread safety: reentrant; one reader per reply, used in one thread; readers in different
+ * threads are independent.
+ */
 class CALVIX_EXPORT Content::Parser : public Calvix::Parser<Content>
 {
 public:

@@ -28,6 +28,10 @@ class ContentModelPrivate;
  * Changing an input resets the rows and asks for page 0 at the next pass of the event loop, so
  * several changes in a row cost one request. At most one request runs at a time; one made stale
  * by a reset is aborted. Nothing here needs a login unless the server asks for one.
+ *
+ * Thread safety: not thread-safe; use the model in one thread, the thread of its provider (for a
+ * view, the GUI thread).
+ * \since 6.3
  */
 class CALVIX_EXPORT ContentModel : public QAbstractListModel
 {
@@ -94,7 +98,8 @@ public:
     int pageSize() const;
     /// Values below 1 are ignored.
     void setPageSize(int size);
-    /// The total the server reported; -1 while unknown.
+    /// The total the server reported; -1 while unknown, when the last reply's Metadata has no
+    /// Metadata::hasTotalItems() (its totalItems() reads 1 then).
     int totalItems() const;
     /// True while a request is scheduled or running.
     bool isLoading() const;

@@ -7,7 +7,12 @@
 
 namespace Calvix
 {
-/// Sends its request as HTTP DELETE; the typed jobs read the reply.
+/**
+ * Sends its request as HTTP DELETE; the typed jobs read the reply.
+ *
+ * Thread safety: not thread-safe; create, start, abort and read the job in the thread that
+ * created it, whose event loop runs it; never move it to another thread.
+ */
 class CALVIX_EXPORT DeleteJob : public BaseJob
 {
     Q_OBJECT

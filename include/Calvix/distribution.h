@@ -11,7 +11,12 @@ namespace Calvix
 {
 class DistributionPrivate;
 
-/// A distribution a download may target.
+/**
+ * A distribution a download may target.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
+ */
 class CALVIX_EXPORT Distribution
 {
 public:
@@ -49,7 +54,12 @@ private:
     QSharedDataPointer<DistributionPrivate> d;
 };
 
-/// Reads "distribution" items.
+/**
+ * Reads "distribution" items.
+ *
+ * Thread safety: reentrant; one reader per reply, used in one thread; readers in different
+ * threads are independent.
+ */
 class CALVIX_EXPORT Distribution::Parser : public Calvix::Parser<Distribution>
 {
 public:

@@ -12,9 +12,22 @@ namespace Calvix
 class DownloadDescriptionPrivate;
 
 /**
- * One numbered download of a content item, as the item lists it ("downloadname1", "downloadsize1"
- * and so on). To fetch the file, use Provider::downloadFile() with the item's id and id() here:
- * the link() in an item may have expired (see \ref downloading).
+ * One numbered download of a content item: the "download...N" fields of the item that end in
+ * the same number N, from Content::downloadFiles() or Content::downloadUrlDescription().
+ *
+ * @code
+ * const QList<Calvix::DownloadDescription> files = content.downloadFiles();
+ * for (const Calvix::DownloadDescription &file : files) {
+ *     // Size in KiB as the server states it; the MD5 sum, when given, checks the bytes received.
+ *     qDebug() << file.id() << file.name() << file.size() << "KiB" << file.version() << file.md5Sum();
+ * }
+ * @endcode
+ *
+ * To fetch the file, use Provider::downloadFile() with the item's id and id() here: the link()
+ * in an item may have expired (see \ref downloading). Nothing here needs a login.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
  */
 class CALVIX_EXPORT DownloadDescription
 {
@@ -99,8 +112,9 @@ public:
     QString repository() const;
     /// Sets repository().
     void setRepository(const QString &repository);
-    /// The size in KiB (units of 1024 bytes) as the server states it ("downloadsizeN"), rounded
-    /// by the server; 0 when it gave none.
+    /// The file's size in KiB (units of 1024 bytes, rounded up), as the item's "downloadsizeN"
+    /// states it; 0 when the server gave none or no number. A value for showing: the bytes
+    /// received may differ.
     unsigned int size() const;
     /// Sets size().
     void setSize(unsigned int size);
@@ -109,20 +123,22 @@ public:
     /// Sets tags().
     void setTags(const QStringList &tags);
     /// The MD5 sum of the file as hexadecimal text ("downloadmd5sum"), empty when the server gave none.
+    /// \since 6.3
     QString md5Sum() const;
-    /// Sets the MD5 sum text.
+    /// Sets the MD5 sum text. \since 6.3
     void setMd5Sum(const QString &md5Sum);
-    /// The version of this file ("download_version"), which may differ from the item's version.
+    /// The version of this file ("download_version"), which may differ from the item's version. \since 6.3
     QString version() const;
-    /// Sets the file version.
+    /// Sets the file version. \since 6.3
     void setVersion(const QString &version);
-    /// The package format, such as "appimage" or "flatpak" ("download_package_type").
+    /// The package format, such as "appimage" or "flatpak" ("download_package_type"). \since 6.3
     QString packageType() const;
-    /// Sets the package format.
+    /// Sets the package format. \since 6.3
     void setPackageType(const QString &packageType);
     /// The processor architecture the file is built for, such as "x86-64" ("download_package_arch").
+    /// \since 6.3
     QString packageArch() const;
-    /// Sets the architecture.
+    /// Sets the architecture. \since 6.3
     void setPackageArch(const QString &packageArch);
 
 private:

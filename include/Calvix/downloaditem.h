@@ -14,7 +14,12 @@ namespace Calvix
 {
 class DownloadItemPrivate;
 
-/// The answer to a download-link request: where to fetch the file and how to check it.
+/**
+ * The answer to a download-link request: where to fetch the file and how to check it.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
+ */
 class CALVIX_EXPORT DownloadItem
 {
 public:
@@ -64,24 +69,25 @@ public:
     /// Sets gpgSignature().
     void setGpgSignature(const QString &gpgSignature);
     /// The MD5 sum of the file as hexadecimal text ("downloadmd5sum"), empty when the server gave none.
+    /// \since 6.3
     QString md5Sum() const;
-    /// Sets the MD5 sum text.
+    /// Sets the MD5 sum text. \since 6.3
     void setMd5Sum(const QString &md5Sum);
-    /// The version of the file ("download_version").
+    /// The version of the file ("download_version"). \since 6.3
     QString version() const;
-    /// Sets the file version.
+    /// Sets the file version. \since 6.3
     void setVersion(const QString &version);
-    /// The package format, such as "appimage" ("download_package_type").
+    /// The package format, such as "appimage" ("download_package_type"). \since 6.3
     QString packageType() const;
-    /// Sets the package format.
+    /// Sets the package format. \since 6.3
     void setPackageType(const QString &packageType);
-    /// The processor architecture the file is built for ("download_package_arch").
+    /// The processor architecture the file is built for ("download_package_arch"). \since 6.3
     QString packageArch() const;
-    /// Sets the architecture.
+    /// Sets the architecture. \since 6.3
     void setPackageArch(const QString &packageArch);
-    /// The download's tags ("downloadtags", split at commas); empty when absent or empty.
+    /// The download's tags ("downloadtags", split at commas); empty when absent or empty. \since 6.3
     QStringList tags() const;
-    /// Sets the tags.
+    /// Sets the tags. \since 6.3
     void setTags(const QStringList &tags);
     /// The download-way number as the server sent it, also beyond the named values.
     DownloadDescription::Type type();
@@ -92,7 +98,12 @@ private:
     QSharedDataPointer<DownloadItemPrivate> d;
 };
 
-/// Reads a download-link reply; the item runs to the end of the reply, so a later "content" overwrites.
+/**
+ * Reads a download-link reply; the item runs to the end of the reply, so a later "content" overwrites.
+ *
+ * Thread safety: reentrant; one reader per reply, used in one thread; readers in different
+ * threads are independent.
+ */
 class CALVIX_EXPORT DownloadItem::Parser : public Calvix::Parser<DownloadItem>
 {
 public:

@@ -14,7 +14,12 @@ namespace Calvix
 {
 class EventPrivate;
 
-/// An entry of an event calendar; children without their own accessor are kept as extended attributes.
+/**
+ * An entry of an event calendar; children without their own accessor are kept as extended attributes.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
+ */
 class CALVIX_EXPORT Event
 {
 public:
@@ -98,7 +103,12 @@ private:
     QSharedDataPointer<EventPrivate> d;
 };
 
-/// Reads "event" items.
+/**
+ * Reads "event" items.
+ *
+ * Thread safety: reentrant; one reader per reply, used in one thread; readers in different
+ * threads are independent.
+ */
 class CALVIX_EXPORT Event::Parser : public Calvix::Parser<Event>
 {
 public:

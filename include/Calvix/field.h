@@ -7,7 +7,11 @@
 
 namespace Calvix
 {
-/// One form field that a publisher asks for.
+/**
+ * One form field that a publisher asks for.
+ *
+ * Thread safety: reentrant; a plain value; copies may go to other threads.
+ */
 struct Field {
     QString type; ///< The kind of input the field takes, as the server names it ("fieldtype").
     QString name; ///< The field's name, the key its value is saved under ("name").

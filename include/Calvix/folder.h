@@ -11,7 +11,12 @@ namespace Calvix
 {
 class FolderPrivate;
 
-/// A message folder with its message count.
+/**
+ * A message folder with its message count.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
+ */
 class CALVIX_EXPORT Folder
 {
 public:
@@ -59,7 +64,12 @@ private:
     QSharedDataPointer<FolderPrivate> d;
 };
 
-/// Reads "folder" items.
+/**
+ * Reads "folder" items.
+ *
+ * Thread safety: reentrant; one reader per reply, used in one thread; readers in different
+ * threads are independent.
+ */
 class CALVIX_EXPORT Folder::Parser : public Calvix::Parser<Folder>
 {
 public:

@@ -14,7 +14,12 @@ namespace Calvix
 {
 class ForumPrivate;
 
-/// A forum with its sub-forums as a tree of child forums.
+/**
+ * A forum with its sub-forums as a tree of child forums.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
+ */
 class CALVIX_EXPORT Forum
 {
 public:
@@ -78,7 +83,12 @@ private:
     QSharedDataPointer<ForumPrivate> d;
 };
 
-/// Reads "forum" items; sub-forums inside "children" are read by the same reader.
+/**
+ * Reads "forum" items; sub-forums inside "children" are read by the same reader.
+ *
+ * Thread safety: reentrant; one reader per reply, used in one thread; readers in different
+ * threads are independent.
+ */
 class CALVIX_EXPORT Forum::Parser : public Calvix::Parser<Forum>
 {
 public:

@@ -13,7 +13,11 @@
 
 namespace Calvix
 {
-/// The result of a job that carries only its metadata (PostJob, DeleteJob, ...).
+/**
+ * The result of a job that carries only its metadata (PostJob, DeleteJob, ...). \since 6.3
+ *
+ * Thread safety: reentrant; a plain value; copies may go to other threads.
+ */
 struct NoResult
 {
 };
@@ -21,6 +25,9 @@ struct NoResult
 /**
  * What a finished job gives a future: its metadata and its typed result together. The result is
  * meaningful only when ok() is true.
+ *
+ * Thread safety: reentrant; a plain value; copies may go to other threads.
+ * \since 6.3
  */
 template <typename T> struct JobResult
 {
@@ -73,19 +80,22 @@ template <typename T, typename Job, typename Take> QFuture<JobResult<T>> startWi
  *
  * The future finishes in the job's thread when the job emits finished(); it is cancelled when the
  * job is aborted. A null job (an invalid provider) gives a finished future with a NetworkError.
+ * \since 6.3
+ * \ingroup jobs
  */
 template <typename T> QFuture<JobResult<QList<T>>> toFuture(ListJob<T> *job)
 {
     return Internal::startWithFuture<QList<T>>(job, [](ListJob<T> *j) { return j->itemList(); });
 }
 
-/// Starts a job with one typed result (ItemJob, ItemPostJob, ...) and returns a future of its outcome.
+/// Starts a job with one typed result (ItemJob, ItemPostJob, ...) and returns a future of its
+/// outcome. \since 6.3 \ingroup jobs
 template <typename T, typename Verb> QFuture<JobResult<T>> toFuture(ItemResultJob<T, Verb> *job)
 {
     return Internal::startWithFuture<T>(job, [](ItemResultJob<T, Verb> *j) { return j->result(); });
 }
 
-/// Starts a job that carries only metadata and returns a future of its outcome.
+/// Starts a job that carries only metadata and returns a future of its outcome. \since 6.3 \ingroup jobs
 inline QFuture<JobResult<NoResult>> toFuture(BaseJob *job)
 {
     return Internal::startWithFuture<NoResult>(job, [](BaseJob *) { return NoResult {}; });

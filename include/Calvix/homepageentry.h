@@ -11,7 +11,12 @@ namespace Calvix
 {
 class HomePageEntryPrivate;
 
-/// One home page of a content item: its kind (such as "Blog") and its address.
+/**
+ * One home page of a content item: its kind (such as "Blog") and its address.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
+ */
 class CALVIX_EXPORT HomePageEntry
 {
 public:

@@ -11,7 +11,12 @@ namespace Calvix
 {
 class HomePageTypePrivate;
 
-/// A kind of home page a content item may link to.
+/**
+ * A kind of home page a content item may link to.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
+ */
 class CALVIX_EXPORT HomePageType
 {
 public:
@@ -49,7 +54,12 @@ private:
     QSharedDataPointer<HomePageTypePrivate> d;
 };
 
-/// Reads "homepagetype" items, and "homepagetypes" as some servers name them.
+/**
+ * Reads "homepagetype" items, and "homepagetypes" as some servers name them.
+ *
+ * Thread safety: reentrant; one reader per reply, used in one thread; readers in different
+ * threads are independent.
+ */
 class CALVIX_EXPORT HomePageType::Parser : public Calvix::Parser<HomePageType>
 {
 public:

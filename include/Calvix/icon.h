@@ -10,7 +10,12 @@ namespace Calvix
 {
 class IconPrivate;
 
-/// One icon of a content item, with the size the server states for it (0 when not stated).
+/**
+ * One icon of a content item, with the size the server states for it (0 when not stated).
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
+ */
 class CALVIX_EXPORT Icon
 {
 public:

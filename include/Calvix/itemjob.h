@@ -6,7 +6,12 @@
 
 namespace Calvix
 {
-/// A GET whose reply holds one T; result() is filled from the finished() handler on.
+/**
+ * A GET whose reply holds one T; result() is filled from the finished() handler on.
+ *
+ * Thread safety: not thread-safe; create, start, abort and read the job in the thread that
+ * created it, whose event loop runs it; never move it to another thread.
+ */
 template<class T>
 class ItemJob : public ItemResultJob<T, GetJob>
 {

@@ -9,6 +9,9 @@ namespace Calvix
 /**
  * The part every job with one typed result shares: it reads the reply with T's reader and keeps
  * the item. Verb is the job that sends the request (GetJob, PostJob, PutJob or DeleteJob).
+ *
+ * Thread safety: not thread-safe; create, start, abort and read the job in the thread that
+ * created it, whose event loop runs it; never move it to another thread.
  */
 template<class T, class Verb>
 class ItemResultJob : public Verb

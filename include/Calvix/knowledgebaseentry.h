@@ -14,7 +14,12 @@ namespace Calvix
 {
 class KnowledgeBaseEntryPrivate;
 
-/// An entry of a knowledge base; children without their own accessor are kept as extended attributes.
+/**
+ * An entry of a knowledge base; children without their own accessor are kept as extended attributes.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
+ */
 class CALVIX_EXPORT KnowledgeBaseEntry
 {
 public:
@@ -94,7 +99,12 @@ private:
     QSharedDataPointer<KnowledgeBaseEntryPrivate> d;
 };
 
-/// Reads "content" items, and "knowledgebase" items as some servers name them.
+/**
+ * Reads "content" items, and "knowledgebase" items as some servers name them.
+ *
+ * Thread safety: reentrant; one reader per reply, used in one thread; readers in different
+ * threads are independent.
+ */
 class CALVIX_EXPORT KnowledgeBaseEntry::Parser : public Calvix::Parser<KnowledgeBaseEntry>
 {
 public:

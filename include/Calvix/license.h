@@ -12,7 +12,12 @@ namespace Calvix
 {
 class LicensePrivate;
 
-/// A licence content may carry.
+/**
+ * A licence content may carry.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
+ */
 class CALVIX_EXPORT License
 {
 public:
@@ -54,7 +59,12 @@ private:
     QSharedDataPointer<LicensePrivate> d;
 };
 
-/// Reads "license" items.
+/**
+ * Reads "license" items.
+ *
+ * Thread safety: reentrant; one reader per reply, used in one thread; readers in different
+ * threads are independent.
+ */
 class CALVIX_EXPORT License::Parser : public Calvix::Parser<License>
 {
 public:

@@ -14,7 +14,12 @@ namespace Internal
 CALVIX_EXPORT const QLoggingCategory &logCategory();
 } // namespace Internal
 
-/// A GET whose reply holds a list of T; itemList() is filled from the finished() handler on.
+/**
+ * A GET whose reply holds a list of T; itemList() is filled from the finished() handler on.
+ *
+ * Thread safety: not thread-safe; create, start, abort and read the job in the thread that
+ * created it, whose event loop runs it; never move it to another thread.
+ */
 template<class T>
 class ListJob : public GetJob
 {

@@ -12,7 +12,12 @@ namespace Calvix
 {
 class MessagePrivate;
 
-/// A private message.
+/**
+ * A private message.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
+ */
 class CALVIX_EXPORT Message
 {
 public:
@@ -80,7 +85,12 @@ private:
     QSharedDataPointer<MessagePrivate> d;
 };
 
-/// Reads "message" items.
+/**
+ * Reads "message" items.
+ *
+ * Thread safety: reentrant; one reader per reply, used in one thread; readers in different
+ * threads are independent.
+ */
 class CALVIX_EXPORT Message::Parser : public Calvix::Parser<Message>
 {
 public:

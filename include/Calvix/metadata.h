@@ -16,8 +16,33 @@ namespace Calvix
 class MetadataPrivate;
 
 /**
- * Status record of a finished job: outcome kind, the OCS status, the paging totals
- * of a list and the id of a resource created by a POST or PUT.
+ * The outcome of a finished job: whether it succeeded (error()), the kind of failure
+ * (failure()), the status code and text, and for lists the paging totals; also the id of a
+ * resource a POST or PUT created. BaseJob::metadata() gives it from the finished() handler on.
+ *
+ * @code
+ * connect(job, &Calvix::BaseJob::finished, this, [this, job] {
+ *     Calvix::Metadata outcome = job->metadata();
+ *     switch (outcome.failure()) {
+ *     case Calvix::Metadata::Failure::None:
+ *         showItems(job->itemList(), outcome.hasTotalItems() ? outcome.totalItems() : -1);
+ *         break;
+ *     case Calvix::Metadata::Failure::Aborted:
+ *         break; // abort() was called: no result
+ *     case Calvix::Metadata::Failure::LoginRefused:
+ *         askForLogin();
+ *         break;
+ *     default:
+ *         showError(outcome.statusString()); // for people; act on failure(), not on the words
+ *     }
+ * });
+ * @endcode
+ *
+ * statusCode() is the OCS code after a reply in OCS, and the HTTP status after a NetworkError
+ * (0 when no answer came, and after an abort). The guide \ref jobs has the table of outcomes.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
  */
 class CALVIX_EXPORT Metadata
 {
@@ -114,18 +139,22 @@ public:
     QString message();
     /// Sets message().
     void setMessage(const QString &message);
-    /// The number of items of a list across all pages, as the server counts them; 1 when it said nothing.
+    /// The number of items of a list across all pages, as the server counts them; 1 when it said
+    /// nothing, which hasTotalItems() tells apart (the models' totalItems() give -1 then).
     int totalItems();
     /// Sets totalItems().
     void setTotalItems(int items);
-    /// The page size the server used for a list; 1 when it said nothing.
+    /// The page size the server used for a list; 1 when it said nothing, which hasItemsPerPage()
+    /// tells apart.
     int itemsPerPage();
     /// Sets itemsPerPage().
     void setItemsPerPage(int itemsPerPage);
     /// Whether the total was set, by the reply's "totalitems" or by setTotalItems(): a list reply
-    /// without it still reads as 1 item, so callers that page treat the total as unknown.
+    /// without it still reads as 1 item, so callers that page treat the total as unknown, as
+    /// ContentModel::totalItems() and CommentModel::totalItems() do with -1. \since 6.3
     bool hasTotalItems() const;
     /// Whether the page size was set, by the reply's "itemsperpage" or by setItemsPerPage().
+    /// \since 6.3
     bool hasItemsPerPage() const;
     /// The id of a project or build job created by a POST or PUT ("projectid" or "buildjobid" in "data").
     QString resultingId();
@@ -142,11 +171,13 @@ public:
      * the status "failed", HTTP 429, or HTTP 503 with a Retry-After header. Jobs never retry by
      * themselves; wait retryAfter() seconds (or longer) before asking again. The item models
      * (ContentModel and the others) ask again after retryAfter() seconds when it is not 0.
+     * \since 6.3
      */
     bool isRateLimited() const;
     /**
      * Seconds the server asked to wait, from the Retry-After header of a failed reply (given as
      * seconds or as an HTTP date, counted from now); 0 when the reply named no time.
+     * \since 6.3
      */
     int retryAfter() const;
 

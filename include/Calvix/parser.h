@@ -81,6 +81,9 @@ Result readReplyOnce(const QString &xml, bool fromCache, Metadata &metadata, Rea
  * the text, no document tree. Characters XML forbids (control characters, U+FFFE, U+FFFF, lone
  * surrogates) are read as U+FFFD, with a warning. XML errors are logged as warnings; what was read
  * before stands, and metadata() reports Failure::BrokenReply (a job then fails with the place).
+ *
+ * Thread safety: reentrant; one reader per reply, used in one thread; readers in different
+ * threads are independent.
  */
 template<class T>
 class Parser

@@ -14,7 +14,12 @@ namespace Calvix
 {
 class PersonPrivate;
 
-/// A user profile; profile fields without their own accessor are kept as extended attributes.
+/**
+ * A user profile; profile fields without their own accessor are kept as extended attributes.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
+ */
 class CALVIX_EXPORT Person
 {
 public:
@@ -94,7 +99,12 @@ private:
     QSharedDataPointer<PersonPrivate> d;
 };
 
-/// Reads "person" and "user" items; the avatar url is kept only when "avatarpicfound" is non-zero.
+/**
+ * Reads "person" and "user" items; the avatar url is kept only when "avatarpicfound" is non-zero.
+ *
+ * Thread safety: reentrant; one reader per reply, used in one thread; readers in different
+ * threads are independent.
+ */
 class CALVIX_EXPORT Person::Parser : public Calvix::Parser<Person>
 {
 public:

@@ -17,10 +17,15 @@ namespace Calvix
  * from this class as well (the library finds it with a dynamic cast, as it finds
  * PlatformDependentV2); a plug-in that does not keeps its own cache arrangements and the
  * setting is ignored. The existing platform interfaces are unchanged.
+ *
+ * Thread safety: implementations must be thread-safe; one object serves every manager of the
+ * process, and the request operations are called from each job's own thread.
+ * \since 6.3
  */
 class CALVIX_EXPORT PlatformCache
 {
 public:
+    /// Destroys the interface; the library never destroys the platform object itself.
     virtual ~PlatformCache();
     /**
      * Stores replies on disk under @p path, using at most @p maxBytes; an empty path switches

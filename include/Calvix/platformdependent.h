@@ -23,6 +23,9 @@ namespace Calvix
  * A platform plug-in named "calvix_brask" provides its own implementation; without one the
  * built-in platform serves. Providers are identified by their base URL throughout.
  * Implementations derive from PlatformDependentV3 (or at least PlatformDependentV2).
+ *
+ * Thread safety: implementations must be thread-safe; one object serves every manager of the
+ * process, and the request operations are called from each job's own thread.
  */
 class CALVIX_EXPORT PlatformDependent
 {

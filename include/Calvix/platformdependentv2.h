@@ -5,7 +5,12 @@
 
 namespace Calvix
 {
-/// Adds PUT and DELETE; jobs find it with a dynamic cast and refuse those verbs without it.
+/**
+ * Adds PUT and DELETE; jobs find it with a dynamic cast and refuse those verbs without it.
+ *
+ * Thread safety: implementations must be thread-safe; one object serves every manager of the
+ * process, and the request operations are called from each job's own thread.
+ */
 class CALVIX_EXPORT PlatformDependentV2 : public PlatformDependent
 {
 public:

@@ -10,6 +10,9 @@ namespace Calvix
 /**
  * Adds readiness: a platform that is not ready yet makes jobs and the provider manager
  * wait for readyChanged() before they touch the network.
+ *
+ * Thread safety: implementations must be thread-safe; one object serves every manager of the
+ * process, and the request operations are called from each job's own thread.
  */
 class CALVIX_EXPORT PlatformDependentV3 : public QObject, public PlatformDependentV2
 {

@@ -13,7 +13,12 @@ namespace Calvix
 {
 class PrivateDataPrivate;
 
-/// Per-user key/value data an application keeps on the server, with the time each key was last written.
+/**
+ * Per-user key/value data an application keeps on the server, with the time each key was last written.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
+ */
 class CALVIX_EXPORT PrivateData
 {
 public:
@@ -53,7 +58,12 @@ private:
     QSharedDataPointer<PrivateDataPrivate> d;
 };
 
-/// Reads a "privatedata" item; it runs to the end tag of "data" or "user".
+/**
+ * Reads a "privatedata" item; it runs to the end tag of "data" or "user".
+ *
+ * Thread safety: reentrant; one reader per reply, used in one thread; readers in different
+ * threads are independent.
+ */
 class CALVIX_EXPORT PrivateData::Parser : public Calvix::Parser<PrivateData>
 {
 public:

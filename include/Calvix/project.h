@@ -13,7 +13,12 @@ namespace Calvix
 {
 class ProjectPrivate;
 
-/// A software project kept on the build service.
+/**
+ * A software project kept on the build service.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
+ */
 class CALVIX_EXPORT Project
 {
 public:
@@ -93,7 +98,12 @@ private:
     QSharedDataPointer<ProjectPrivate> d;
 };
 
-/// Reads "project" items (also sent as "user").
+/**
+ * Reads "project" items (also sent as "user").
+ *
+ * Thread safety: reentrant; one reader per reply, used in one thread; readers in different
+ * threads are independent.
+ */
 class CALVIX_EXPORT Project::Parser : public Calvix::Parser<Project>
 {
 public:

@@ -73,6 +73,9 @@ class ProviderPrivate;
  * connect(job, &Calvix::BaseJob::finished, this, [job] { qDebug() << job->itemList().size(); });
  * job->start();
  * @endcode
+ *
+ * Thread safety: not thread-safe; copies share one unlocked record; use a provider and all its
+ * copies in the thread of the manager that made it.
  */
 class CALVIX_EXPORT Provider
 {
@@ -109,6 +112,11 @@ public:
     /// Swaps the records of this handle and other; never fails.
     void swap(Provider &other) noexcept { d.swap(other.d); }
 
+    /// \name Made by the library
+    /// ProviderManager makes providers from provider files with these; applications and tests get
+    /// theirs from a ProviderManager. A platform plug-in or a test without a manager may call them.
+    /// @{
+
     /**
      * A provider for the server at baseUrl, as a provider file describes it; applications get
      * providers from ProviderManager instead. Each service text is the version the server offers
@@ -140,6 +148,7 @@ public:
              const QString &activity, const QString &content, const QString &fan, const QString &forum,
              const QString &knowledgebase, const QString &event, const QString &comment, const QString &registerUrl,
              const QString &additionalAgentInformation);
+    /// @}
 
     // Identity
     /// The URL every protocol path is appended to as text, so it is expected to end in "/".

@@ -39,6 +39,9 @@ class ProviderManagerPrivate;
  * Its request policy (network mode and transfer timeout) applies to every request that it and
  * the providers it announced build, provider-file downloads included, from the next request on.
  * Providers made with the Provider constructors outside a manager keep Qt's defaults.
+ *
+ * Thread safety: not thread-safe; use it, its providers and their jobs in the thread that created
+ * it; create one manager per thread that talks to servers.
  */
 class CALVIX_EXPORT ProviderManager : public QObject
 {
@@ -52,7 +55,7 @@ public:
     /// A combination of ProviderFlag values.
     Q_DECLARE_FLAGS(ProviderFlags, ProviderFlag)
 
-    /// Where replies to reading requests come from; the cache is the one of setCacheDirectory().
+    /// Where replies to reading requests come from; the cache is the one of setCacheDirectory(). \since 6.3
     enum NetworkMode {
         Online = 0, ///< fresh cached replies are served, stale ones revalidated with the server
         PreferCache, ///< any cached reply is served, however old; the network only on a miss
@@ -102,18 +105,20 @@ public:
      * created or written gives a warning, and requests go to the network as without a cache. Set
      * it before starting requests. Reaches the built-in platform, and a plug-in platform only if
      * it implements PlatformCache.
+     * \since 6.3
      */
     void setCacheDirectory(const QString &path, qint64 maxBytes = 50 * 1024 * 1024);
-    /// Sets where reading requests are answered from; see NetworkMode. Default Online.
+    /// Sets where reading requests are answered from; see NetworkMode. Default Online. \since 6.3
     void setNetworkMode(NetworkMode mode);
-    /// The current network mode.
+    /// The current network mode. \since 6.3
     NetworkMode networkMode() const;
     /**
      * Ends a request with NetworkError ("timed out after ...") when no byte has been sent or
      * received for @p timeout. Zero, the default, sets no limit.
+     * \since 6.3
      */
     void setTransferTimeout(std::chrono::milliseconds timeout);
-    /// The current transfer timeout; zero means no limit.
+    /// The current transfer timeout; zero means no limit. \since 6.3
     std::chrono::milliseconds transferTimeout() const;
 
 Q_SIGNALS:

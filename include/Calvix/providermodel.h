@@ -20,6 +20,10 @@ class ProviderManager;
  * auto *providers = new Calvix::ProviderModel(manager, this);
  * manager->addProviderFile(QUrl(QStringLiteral("https://example.org/ocs/providers.xml")));
  * @endcode
+ *
+ * Thread safety: not thread-safe; use the model in one thread, the thread of its provider (for a
+ * view, the GUI thread).
+ * \since 6.3
  */
 class CALVIX_EXPORT ProviderModel : public QAbstractListModel
 {

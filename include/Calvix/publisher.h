@@ -14,7 +14,12 @@ namespace Calvix
 {
 class PublisherPrivate;
 
-/// A publishing service, with the form fields it asks for and the targets it supports.
+/**
+ * A publishing service, with the form fields it asks for and the targets it supports.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
+ */
 class CALVIX_EXPORT Publisher
 {
 public:
@@ -67,7 +72,12 @@ private:
     QSharedDataPointer<PublisherPrivate> d;
 };
 
-/// Reads "publisher" items (also sent as "user").
+/**
+ * Reads "publisher" items (also sent as "user").
+ *
+ * Thread safety: reentrant; one reader per reply, used in one thread; readers in different
+ * threads are independent.
+ */
 class CALVIX_EXPORT Publisher::Parser : public Calvix::Parser<Publisher>
 {
 public:

@@ -11,7 +11,12 @@ namespace Calvix
 {
 class PublisherFieldPrivate;
 
-/// One filled-in publishing field saved for a project.
+/**
+ * One filled-in publishing field saved for a project.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
+ */
 class CALVIX_EXPORT PublisherField
 {
 public:
@@ -56,7 +61,12 @@ private:
     QSharedDataPointer<PublisherFieldPrivate> d;
 };
 
-/// Reads "field" items.
+/**
+ * Reads "field" items.
+ *
+ * Thread safety: reentrant; one reader per reply, used in one thread; readers in different
+ * threads are independent.
+ */
 class CALVIX_EXPORT PublisherField::Parser : public Calvix::Parser<PublisherField>
 {
 public:

@@ -15,6 +15,9 @@ namespace Calvix
 /**
  * Sends its request as HTTP PUT with a body and reads the OCS envelope of the reply:
  * the status, and the id of a created project or build job as Metadata::resultingId().
+ *
+ * Thread safety: not thread-safe; create, start, abort and read the job in the thread that
+ * created it, whose event loop runs it; never move it to another thread.
  */
 class CALVIX_EXPORT PutJob : public BaseJob
 {

@@ -11,7 +11,12 @@ namespace Calvix
 {
 class RemoteAccountPrivate;
 
-/// An account on another service that build results can be published to.
+/**
+ * An account on another service that build results can be published to.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
+ */
 class CALVIX_EXPORT RemoteAccount
 {
 public:
@@ -68,7 +73,12 @@ private:
     QSharedDataPointer<RemoteAccountPrivate> d;
 };
 
-/// Reads "remoteaccount" items (also sent as "user").
+/**
+ * Reads "remoteaccount" items (also sent as "user").
+ *
+ * Thread safety: reentrant; one reader per reply, used in one thread; readers in different
+ * threads are independent.
+ */
 class CALVIX_EXPORT RemoteAccount::Parser : public Calvix::Parser<RemoteAccount>
 {
 public:

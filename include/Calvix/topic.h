@@ -12,7 +12,12 @@ namespace Calvix
 {
 class TopicPrivate;
 
-/// One thread of a forum.
+/**
+ * One thread of a forum.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
+ */
 class CALVIX_EXPORT Topic
 {
 public:
@@ -72,7 +77,12 @@ private:
     QSharedDataPointer<TopicPrivate> d;
 };
 
-/// Reads "topic" items.
+/**
+ * Reads "topic" items.
+ *
+ * Thread safety: reentrant; one reader per reply, used in one thread; readers in different
+ * threads are independent.
+ */
 class CALVIX_EXPORT Topic::Parser : public Calvix::Parser<Topic>
 {
 public:

@@ -1006,6 +1006,16 @@ void TestDemoServer::voteUpdatesScore()
     // Credentials are optional for a vote, but wrong ones are refused.
     vote = postForm(u"content/vote/1023"_s, "vote=100", {{"Authorization", basicAuth(u"demo"_s, u"x"_s)}});
     QCOMPARE(vote.status, 401);
+
+    // Votes add up on an item with many: 86 after 212 votes, then ten votes of 100 make the
+    // mean 86.6. A mean rounded at each vote would stay at 86 for ever.
+    const auto scoreOf1001 = [this] {
+        return parseOcs(get(u"content/data/1001"_s).body, u"content"_s).values(u"score"_s).value(0).toInt();
+    };
+    QCOMPARE(scoreOf1001(), 86);
+    for (int i = 0; i < 10; ++i)
+        QCOMPARE(parseOcs(postForm(u"content/vote/1001"_s, "vote=100").body, {}).statusCode, 100);
+    QCOMPARE(scoreOf1001(), 87);
 }
 
 void TestDemoServer::addAndListComments()

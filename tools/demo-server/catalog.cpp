@@ -142,6 +142,7 @@ bool Catalog::load(const QString &dataDir, QString *error)
         item.license = static_cast<uint>(object.value(u"license"_s).toInteger());
         item.score = object.value(u"score"_s).toInt(50);
         item.votes = object.value(u"votes"_s).toInt();
+        item.voteSum = qint64(item.score) * item.votes; // the data gives the mean and the count
         item.downloads = object.value(u"downloads"_s).toInt();
         for (const QJsonValue &tag : object.value(u"tags"_s).toArray())
             item.tags.append(tag.toString());
@@ -350,9 +351,9 @@ bool Catalog::vote(const QString &contentId, int value)
     for (ContentItem &item : m_contents) {
         if (item.id != contentId)
             continue;
-        const qint64 total = qint64(item.score) * item.votes + value;
+        item.voteSum += value;
         ++item.votes;
-        item.score = int((total + item.votes / 2) / item.votes);
+        item.score = int((item.voteSum + item.votes / 2) / item.votes);
         touch();
         return true;
     }

@@ -70,7 +70,10 @@ struct ContentItem
     QString changed;
     QDateTime changedTime;
     uint license = 0;
-    int score = 50;
+    int score = 50; // the mean of the votes, rounded; what replies show
+    // The votes themselves, so that each one counts however many came before: a mean rounded
+    // at every vote would never move on an item with many.
+    qint64 voteSum = 0;
     int votes = 0;
     int downloads = 0;
     QStringList tags;
@@ -141,7 +144,7 @@ public:
     // The committed file, or filler bytes of the advertised size.
     QByteArray fileData(const DownloadFile &file) const;
     void countDownload(const QString &contentId);
-    // Records a vote of 0..100 and recomputes the item's score as the mean of all votes.
+    // Records a vote of 0..100; the item's score becomes the rounded mean of all its votes.
     bool vote(const QString &contentId, int value);
 
     QByteArray preview(const QString &fileName) const { return m_previews.value(fileName); }
