@@ -25,6 +25,39 @@ QString providerXml(const QString &location, const QString &name = QStringLitera
                           "<services>%3</services></provider></providers>")
         .arg(location, name, services);
 }
+// A server that wants alice's login, and the provider of a manager that knows it.
+struct AliceServer
+{
+    AliceServer()
+    {
+        server.setHandler([](const CalvixTest::Request &) { return Response::ocs(100, "ok"); });
+        server.requireBasicAuth("alice", "secret");
+        manager.addProviderFromXml(providerXml(server.url(QStringLiteral("/ocs/v1/")).toString()));
+        provider = manager.providers().first();
+    }
+    TestServer server;
+    ProviderManager manager{ProviderManager::DisablePlugins};
+    Provider provider;
+};
+
+// Runs job to its end and gives its outcome; finished must come exactly once.
+Metadata run(BaseJob *job)
+{
+    Metadata metadata;
+    int finished = 0;
+    QObject::connect(job, &BaseJob::finished, job, [&](BaseJob *done) {
+        metadata = done->metadata();
+        ++finished;
+    });
+    QPointer<BaseJob> guard(job);
+    job->start();
+    if (!QTest::qWaitFor([&guard] { return guard.isNull(); }, 5000) || finished != 1) {
+        qWarning("the job did not finish exactly once");
+        metadata.setError(Metadata::NetworkError); // so that no expected outcome matches
+        metadata.setFailure(Metadata::Failure::Aborted);
+    }
+    return metadata;
+}
 } // namespace
 
 class TestProviderManager : public QObject
@@ -240,28 +273,18 @@ private Q_SLOTS:
     // A login the server refuses is reported to the application, which may ask for another.
     void refusedLoginAsksForCredentials()
     {
-        TestServer server;
-        server.setHandler([](const CalvixTest::Request &) { return Response::ocs(100, "ok"); });
-        server.requireBasicAuth("alice", "secret");
-        ProviderManager manager(ProviderManager::DisablePlugins);
-        manager.addProviderFromXml(providerXml(server.url(QStringLiteral("/ocs/v1/")).toString()));
-        Provider provider = manager.providers().first();
-        provider.saveCredentials(QStringLiteral("alice"), QStringLiteral("wrong"));
-        QSignalSpy missing(&manager, &ProviderManager::authenticationCredentialsMissing);
-        ItemJob<Config> *job = provider.requestConfig();
-        Metadata metadata;
-        connect(job, &BaseJob::finished, this, [&](BaseJob *j) { metadata = j->metadata(); });
-        QPointer<BaseJob> guard(job);
-        job->start();
-        QTRY_VERIFY(guard.isNull());
+        AliceServer f;
+        f.provider.saveCredentials(QStringLiteral("alice"), QStringLiteral("wrong"));
+        QSignalSpy missing(&f.manager, &ProviderManager::authenticationCredentialsMissing);
+        const Metadata metadata = run(f.provider.requestConfig());
         QCOMPARE(metadata.statusCode(), 401);
         QCOMPARE(metadata.failure(), Metadata::Failure::LoginRefused);
         QCOMPARE(missing.count(), 1);
-        QCOMPARE(missing.first().first().value<Provider>().baseUrl(), provider.baseUrl());
+        QCOMPARE(missing.first().first().value<Provider>().baseUrl(), f.provider.baseUrl());
 
-        QVERIFY(provider.clearCredentials());
-        QVERIFY(!provider.hasCredentials());
-        QVERIFY(!provider.createRequest(QStringLiteral("config")).hasRawHeader("Authorization"));
+        QVERIFY(f.provider.clearCredentials());
+        QVERIFY(!f.provider.hasCredentials());
+        QVERIFY(!f.provider.createRequest(QStringLiteral("config")).hasRawHeader("Authorization"));
     }
 
     // Many provider files give the location without its final slash; calls append their paths to it.
@@ -291,52 +314,28 @@ private Q_SLOTS:
 
     void challengesAreAnsweredFromStoredCredentials()
     {
-        TestServer server;
-        server.setHandler([](const CalvixTest::Request &) { return Response::ocs(100, "ok"); });
-        server.requireBasicAuth("alice", "secret");
-        ProviderManager manager(ProviderManager::DisablePlugins);
-        manager.addProviderFromXml(providerXml(server.url(QStringLiteral("/ocs/v1/")).toString()));
-        Provider provider = manager.providers().first();
-        QVERIFY(provider.saveCredentials(QStringLiteral("alice"), QStringLiteral("secret")));
+        AliceServer f;
+        QVERIFY(f.provider.saveCredentials(QStringLiteral("alice"), QStringLiteral("secret")));
         // A multipart request carries the stored login as well, sent with the request itself.
-        PostJob *job = provider.setPrivateData(QStringLiteral("app"), QStringLiteral("key"), QStringLiteral("value"));
-        Metadata::Error error = Metadata::NetworkError;
-        connect(job, &BaseJob::finished, this, [&error](BaseJob *j) { error = j->metadata().error(); });
-        QPointer<BaseJob> guard(job);
-        job->start();
-        QTRY_VERIFY(guard.isNull());
-        QCOMPARE(error, Metadata::NoError);
-        QCOMPARE(server.lastRequest().header("Authorization"), QByteArray("Basic ") + QByteArray("alice:secret").toBase64());
+        const Metadata metadata
+            = run(f.provider.setPrivateData(QStringLiteral("app"), QStringLiteral("key"), QStringLiteral("value")));
+        QCOMPARE(metadata.error(), Metadata::NoError);
+        QCOMPARE(f.server.lastRequest().header("Authorization"), QByteArray("Basic ") + QByteArray("alice:secret").toBase64());
     }
 
     void missingCredentialsAbortTheRequest()
     {
-        TestServer server;
-        server.setHandler([](const CalvixTest::Request &) { return Response::ocs(100, "ok"); });
-        server.requireBasicAuth("alice", "secret");
-        ProviderManager manager(ProviderManager::DisablePlugins);
-        manager.setAuthenticationSuppressed(true);
-        manager.addProviderFromXml(providerXml(server.url(QStringLiteral("/ocs/v1/")).toString()));
-        Provider provider = manager.providers().first();
-        QSignalSpy missing(&manager, &ProviderManager::authenticationCredentialsMissing);
+        AliceServer f;
+        f.manager.setAuthenticationSuppressed(true);
+        QSignalSpy missing(&f.manager, &ProviderManager::authenticationCredentialsMissing);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
                                                "^ProviderManager::authenticate: No authentication credentials provided, aborting. .*config")));
-        ItemJob<Config> *job = provider.requestConfig();
-        Metadata metadata;
-        int finished = 0;
-        connect(job, &BaseJob::finished, this, [&](BaseJob *j) {
-            metadata = j->metadata();
-            ++finished;
-        });
-        QPointer<BaseJob> guard(job);
-        job->start();
-        QTRY_VERIFY(guard.isNull());
-        QCOMPARE(finished, 1);
+        const Metadata metadata = run(f.provider.requestConfig());
         QCOMPARE(metadata.error(), Metadata::NetworkError);
         QCOMPARE(metadata.statusCode(), 0);
         QCOMPARE(metadata.failure(), Metadata::Failure::LoginRefused);
         QCOMPARE(missing.count(), 1);
-        QCOMPARE(missing.first().first().value<Provider>().baseUrl(), provider.baseUrl());
+        QCOMPARE(missing.first().first().value<Provider>().baseUrl(), f.provider.baseUrl());
     }
 };
 
