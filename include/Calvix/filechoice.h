@@ -16,8 +16,8 @@ class FileChoicePrivate;
 /**
  * The file of an item to install, when it has several, with the reason it was chosen.
  *
- * Only files that can be fetched count: a link to a web page (download way 1) or a
- * distribution package (way 2) is skipped. The file's kind and architecture are read from its
+ * Only files that can be fetched count: a link to a web page (a "link##" tag, as stores mark
+ * them, or the media type text/html) or a distribution package (download way 2) is skipped. The file's kind and architecture are read from its
  * tags (DownloadDescription::tagValues(): "mimetype", "architecture"), else from its package
  * fields and its name. Of the files the filter lets through the newest version wins, then the
  * lowest number. \since 6.3

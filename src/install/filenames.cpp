@@ -24,12 +24,24 @@ NameParts splitFileName(const QString &fileName)
     return {match.captured(1), match.captured(2)};
 }
 
+bool isLinkOnly(const Content &item, const DownloadDescription &file)
+{
+    for (const QString &tag : file.tags()) {
+        if (tag.trimmed().startsWith(u"link##", Qt::CaseInsensitive)) {
+            return true;
+        }
+    }
+    const QString mimeType = file.tagValues().value(QStringLiteral("mimetype"),
+        item.attribute(u"downloadmimetype" + QString::number(file.id())));
+    return mimeType.startsWith(u"text/html");
+}
+
 QList<DownloadDescription> installableFiles(const Content &item)
 {
     QList<DownloadDescription> files;
     for (const DownloadDescription &file : item.downloadFiles()) {
-        const QString way = item.attribute(u"downloadway" + QString::number(file.id()));
-        if (!file.link().isEmpty() && !file.name().isEmpty() && way != u"1" && way != u"2") {
+        if (!file.link().isEmpty() && !file.name().isEmpty() && file.type() != DownloadDescription::PackageDownload
+            && !isLinkOnly(item, file)) {
             files.append(file);
         }
     }

@@ -18,8 +18,9 @@ struct NameParts
 };
 NameParts splitFileName(const QString &fileName);
 
-// The files of an item that can be fetched and installed: with a link, not a link to a page
-// (download way 1) and not a distribution package (way 2).
+// The files of an item that can be fetched and installed: with a name and a link, not a
+// distribution package (download way 2) and not a link to a web page (a "link##" tag, as stores
+// mark them, or the media type text/html).
 QList<DownloadDescription> installableFiles(const Content &item);
 
 // The version a file stands for: its own download version, else the one in its name.

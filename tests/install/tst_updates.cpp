@@ -9,6 +9,7 @@ using namespace Calvix;
 namespace
 {
 // An item as a store lists it: numbered download fields, "|" between name, version, MD5, tags and way.
+// Stores send way 1 for the files they host.
 Content storeItem(const QStringList &files, const QString &version = QString())
 {
     Content item;
@@ -28,7 +29,7 @@ Content storeItem(const QStringList &files, const QString &version = QString())
         item.addAttribute(u"download_version"_s + n, parts.value(1));
         item.addAttribute(u"downloadmd5sum"_s + n, parts.value(2));
         item.addAttribute(u"downloadtags"_s + n, parts.value(3));
-        item.addAttribute(u"downloadway"_s + n, parts.value(4, u"0"_s));
+        item.addAttribute(u"downloadway"_s + n, parts.value(4, u"1"_s));
     }
     return item;
 }
@@ -99,7 +100,7 @@ private Q_SLOTS:
                                          << QStringList {QString(), u"extras.zip|1.0"_s, u"deep-blue.tar.gz|2.5|"_s}
                                          << QString() << u"version 2.4 → 2.5"_s << u"deep-blue.tar.gz"_s;
         QTest::newRow("link-only successor skipped")
-            << u"deep-blue-2.4.tar.gz"_s << u"2.4"_s << md5a << QStringList {u"deep-blue-2.5.tar.gz||||1"_s}
+            << u"deep-blue-2.4.tar.gz"_s << u"2.4"_s << md5a << QStringList {u"deep-blue-2.5.tar.gz|||link##https://deep-blue.example/download"_s}
             << QString() << QString() << QString();
         QTest::newRow("file gone") << u"deep-blue.tar.gz"_s << u"2.4"_s << md5a << QStringList() << u"9"_s
                                    << QString() << QString();
@@ -153,12 +154,14 @@ private Q_SLOTS:
         QTest::newRow("image family, name guessed") << QStringList {u"readme.txt"_s, u"sunset.jpg"_s}
                                                     << QStringList {u"image/*"_s} << QStringList() << QString() << 0 << 2
                                                     << u"file 2, sunset.jpg: the only file that fits"_s;
-        QTest::newRow("link only skipped") << QStringList {u"page||||1"_s, u"theme.zip"_s} << QStringList()
+        QTest::newRow("link only skipped") << QStringList {u"page|||data##mimetype=text/html"_s, u"theme.zip"_s} << QStringList()
                                            << QStringList() << QString() << 0 << 2
                                            << u"file 2, theme.zip: the only file"_s;
+        QTest::newRow("package skipped") << QStringList {u"theme_1.0_all.deb||||2"_s, u"theme.zip"_s} << QStringList()
+                                         << QStringList() << QString() << 0 << 2 << u"file 2, theme.zip: the only file"_s;
         QTest::newRow("number overrides") << app << QStringList {u"application/x-xz"_s} << QStringList() << QString()
                                           << 2 << 2 << u"file 2, app-1.0-aarch64.AppImage: asked for by number"_s;
-        QTest::newRow("number of a link") << QStringList {u"page||||1"_s} << QStringList() << QStringList()
+        QTest::newRow("number of a link") << QStringList {u"page|||data##mimetype=text/html"_s} << QStringList() << QStringList()
                                           << QString() << 1 << 0 << u"the item has no file 1 that can be installed"_s;
     }
 
