@@ -33,6 +33,7 @@ public:
         QString path; ///< absolute
         qint64 size = -1; ///< bytes; -1 for a folder or a symbolic link
         QString md5; ///< of the file's bytes, lower-case hexadecimal; empty for a folder or a link
+        /// True when path, size and MD5 sum are the same.
         bool operator==(const Path &other) const
         {
             return path == other.path && size == other.size && md5 == other.md5;
