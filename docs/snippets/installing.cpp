@@ -7,8 +7,8 @@ namespace Snippets
 {
 
 //! [install]
-// Installs the file of item that suits this application, from a file already downloaded.
-void installDownloaded(const Calvix::Provider &provider, const Calvix::Content &item, const QString &downloaded)
+// Downloads and installs the file of item that suits this application.
+void install(const Calvix::Provider &provider, const Calvix::Content &item)
 {
     Calvix::FileChoice::Filter filter;
     filter.architectures = {QStringLiteral("x86_64")};
@@ -17,8 +17,9 @@ void installDownloaded(const Calvix::Provider &provider, const Calvix::Content &
         qWarning() << choice.reason(); // "no file fits: file 1, … for another architecture (arm64)"
         return;
     }
-    const auto record = Calvix::InstalledRecord::fromDownload(provider.baseUrl(), item, choice.file());
-    Calvix::InstallJob *job = Calvix::Installer().installFile(downloaded, record);
+    Calvix::InstallJob *job = Calvix::Installer().install(provider, item, choice.file());
+    if (!job)
+        return; // an invalid provider
     QObject::connect(job, &Calvix::InstallJob::finished, [](Calvix::InstallJob *job) {
         Calvix::Metadata outcome = job->metadata();
         if (outcome.failure() == Calvix::Metadata::Failure::ArchiveRefused)

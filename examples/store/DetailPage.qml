@@ -158,9 +158,10 @@ Page {
                     background: Rectangle { color: "white"; radius: 8; border.color: "#e1e4e8" }
                     FileDownload {
                         id: download
-                        url: fileRow.modelData.link
+                        provider: page.provider
+                        contentId: details.id
+                        number: fileRow.modelData.number
                         fileName: fileRow.modelData.name
-                        expectedMd5: fileRow.modelData.md5
                     }
                     RowLayout {
                         anchors.fill: parent

@@ -138,7 +138,8 @@ public:
     /// downloadFiles() also lists downloads without a name, in numeric order.
     QList<DownloadDescription> downloadUrlDescriptions() const;
     /// Every download N whose "downloadlinkN" or "downloadnameN" is not empty, in numeric order
-    /// (2 before 10). downloads() stays the download count.
+    /// (2 before 10). downloads() stays the download count. To fetch one, call
+    /// Provider::downloadFile() with id() and its id(); see \ref downloading.
     QList<DownloadDescription> downloadFiles() const;
     /// Home page number; for 1 without "homepage1", the unnumbered "homepage" and "homepagetype".
     HomePageEntry homePageEntry(int number) const;

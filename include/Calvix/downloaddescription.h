@@ -12,7 +12,11 @@ namespace Calvix
 {
 class DownloadDescriptionPrivate;
 
-/// One numbered download of a content item.
+/**
+ * One numbered download of a content item, as the item lists it ("downloadname1", "downloadsize1"
+ * and so on). To fetch the file, use Provider::downloadFile() with the item's id and id() here:
+ * the link() in an item may have expired (see \ref downloading).
+ */
 class CALVIX_EXPORT DownloadDescription
 {
 public:
@@ -63,7 +67,8 @@ public:
     QString name() const;
     /// Sets name().
     void setName(const QString &name);
-    /// The link as the server sent it.
+    /// The link as the server sent it; stores sign links and let them expire, so fetch the file
+    /// with Provider::downloadFile(), which asks for a fresh one.
     QString link() const;
     /// Sets link().
     void setLink(const QString &link);
@@ -95,7 +100,8 @@ public:
     QString repository() const;
     /// Sets repository().
     void setRepository(const QString &repository);
-    /// Size as the server states it.
+    /// The size in KiB (units of 1024 bytes) as the server states it ("downloadsizeN"), rounded
+    /// by the server; 0 when it gave none.
     unsigned int size() const;
     /// Sets size().
     void setSize(unsigned int size);

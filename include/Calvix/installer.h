@@ -10,8 +10,11 @@
 
 namespace Calvix
 {
+class Content;
+class DownloadDescription;
 class InstallerPrivate;
 class InstallJob;
+class Provider;
 
 /**
  * Installs, removes and finds the installed items of one registry, into the destinations of
@@ -72,6 +75,23 @@ public:
      */
     InstallJob *installFile(const QString &file, const InstalledRecord &item,
         const InstalledRecord &replaces = InstalledRecord()) const;
+
+    /**
+     * A new, unstarted job that downloads file of item from provider with
+     * Provider::downloadFile(), into a temporary folder that goes with the job, and installs it
+     * as installFile() does, described by InstalledRecord::fromDownload() (categoryXdgType is the
+     * kind when the item has none of its own). A failed download ends the job with the
+     * download's metadata. Null for an invalid provider. Some servers need a login to download.
+     */
+    InstallJob *install(const Provider &provider, const Content &item, const DownloadDescription &file,
+        const QString &categoryXdgType = QString(), const InstalledRecord &replaces = InstalledRecord()) const;
+
+    /**
+     * The same for a link the application already has, such as the address in the
+     * "ocs://install?url=…" links of web stores, fetched through provider's connection; item
+     * describes what it is (its kind picks the destination). Null for an invalid provider.
+     */
+    InstallJob *installFromLink(const Provider &provider, const QUrl &link, const InstalledRecord &item) const;
 
     /**
      * Deletes what record installed, and its registry entry: exactly its recorded paths, and the

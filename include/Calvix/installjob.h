@@ -17,13 +17,15 @@ class InstallJobPrivate;
  * Installs one file: copies a plain file as it is, or extracts an archive, into the folder of
  * its kind, and records what it put there in the InstallRegistry.
  *
- * Made by Installer::installFile(). start() only schedules: the work runs off the caller's
+ * Made by Installer::install(), which downloads the file first with a DownloadJob, and by
+ * Installer::installFile() and installFromLink(). start() only schedules: the work runs off the caller's
  * thread, reports progress() and ends with finished() exactly once, on the thread that made the
  * job, after which the job deletes itself later. An archive is extracted into a hidden folder
  * beside its destination and moved into place only when whole, so a failed or aborted install
  * leaves nothing behind. The outcome is in metadata(): Metadata::Failure::None on success,
  * ArchiveRefused for an unsafe archive, TargetExists when something not installed from this
- * item is in the way, InstallFailed when writing failed and Aborted after abort(); message()
+ * item is in the way, WriteFailed when writing the files or the registry failed, Aborted after
+ * abort(), and the failures of a DownloadJob for an install that downloads first; message()
  * says why for a person. error() is NetworkError after every failure but an abort, as for a
  * failed download.
  *
@@ -54,7 +56,8 @@ public:
     InstalledRecord record() const;
 
 Q_SIGNALS:
-    /// Bytes of the file read so far, of total.
+    /// Bytes so far of total: of the download while it runs (total -1 while unknown), then of
+    /// the file as it is installed.
     void progress(Calvix::InstallJob *job, qint64 done, qint64 total);
     /// Emitted once, when the install ended either way.
     void finished(Calvix::InstallJob *job);
@@ -62,6 +65,7 @@ Q_SIGNALS:
 private:
     friend class Installer;
     explicit InstallJob(std::unique_ptr<InstallJobPrivate> d);
+    void run();
     void finish();
     std::unique_ptr<InstallJobPrivate> d;
 };

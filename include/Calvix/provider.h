@@ -3,6 +3,7 @@
 
 #include <Calvix/calvix_export.h>
 #include <Calvix/comment.h>
+#include <Calvix/downloadjob.h>
 #include <Calvix/message.h>
 
 #include <QDate>
@@ -14,6 +15,8 @@
 #include <QString>
 #include <QUrl>
 #include <QVariant>
+
+class QIODevice;
 
 namespace Calvix
 {
@@ -287,6 +290,28 @@ public:
     /// Where to fetch download itemId (counting from "1") of item contentId (GET "content/download/ID/N");
     /// the job's result() has the URL, MIME type and package details. Some servers need a login.
     ItemJob<DownloadItem> *downloadLink(const QString &contentId, const QString &itemId = QStringLiteral("1"));
+    /**
+     * Downloads file number (counting from 1) of item contentId to target, a folder or a file
+     * path; see DownloadJob for the rules it keeps. Into a folder, the file is named after its
+     * link (DownloadJob::safeFileName()). The link is resolved just before the transfer with
+     * "content/download/ID/N", never from the cache, and resolved again once when the file host
+     * answers 403, 404 or 410. The job is unstarted; null for an invalid provider. Some servers
+     * need a login. See the guide \ref downloading. \since 6.3
+     */
+    DownloadJob *downloadFile(const QString &contentId, int number, const QString &target,
+                              DownloadJob::Options options = {});
+    /**
+     * downloadFile() into device, which must be open for writing and outlive the job. No part
+     * file, no resumption: what arrived before a failure is in the device, and a checksum
+     * mismatch is reported after the bytes were written. \since 6.3
+     */
+    DownloadJob *downloadFile(const QString &contentId, int number, QIODevice *device);
+    /**
+     * Downloads from link, a link the application already has, to target as downloadFile()
+     * does, through this provider's platform. The link is fetched as it is: an expired one fails
+     * with the file host's 403. Prefer the content id and number where they are known. \since 6.3
+     */
+    DownloadJob *downloadFile(const QUrl &link, const QString &target, DownloadJob::Options options = {});
 
     // People and friends
     /// The profile of the person with login id (GET "person/data/ID"). Person service; needs a login.

@@ -31,7 +31,7 @@ struct Outcome
 
     bool ok() const { return failure == Metadata::Failure::None; }
     static Outcome refused(QString reason) { return {Metadata::Failure::ArchiveRefused, std::move(reason)}; }
-    static Outcome fileError(QString reason) { return {Metadata::Failure::InstallFailed, std::move(reason)}; }
+    static Outcome fileError(QString reason) { return {Metadata::Failure::WriteFailed, std::move(reason)}; }
     static Outcome aborted() { return {Metadata::Failure::Aborted, QStringLiteral("cancelled")}; }
 };
 

@@ -1,10 +1,17 @@
 #include "installer.h"
+#include "content.h"
+#include "downloaddescription.h"
+#include "downloadjob.h"
 #include "installjob.h"
+#include "provider.h"
 #include "installregistry.h"
 #include "installtask_p.h"
 #include "valuetype_p.h"
 
+#include <QPointer>
 #include <QSemaphore>
+#include <QTemporaryDir>
+#include <QFileInfo>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -43,6 +50,10 @@ class InstallJobPrivate
 {
 public:
     Install::Task task;
+    // Downloads the file into the folder first, when set; the seam to DownloadJob.
+    std::function<DownloadJob *(const QString &folder)> fetch;
+    std::unique_ptr<QTemporaryDir> downloads;
+    QPointer<DownloadJob> download;
     std::shared_ptr<InstallShared> shared = std::make_shared<InstallShared>();
     Metadata metadata;
     InstalledRecord record;
@@ -61,6 +72,30 @@ InstallJob *Installer::installFile(const QString &file, const InstalledRecord &i
     d->task.replaces = replaces;
     d->task.registryFile = registryFile();
     return new InstallJob(std::move(d));
+}
+
+InstallJob *Installer::install(const Provider &provider, const Content &item, const DownloadDescription &file,
+    const QString &categoryXdgType, const InstalledRecord &replaces) const
+{
+    if (!provider.isValid()) {
+        return nullptr;
+    }
+    InstallJob *job = installFile(QString(),
+        InstalledRecord::fromDownload(provider.baseUrl(), item, file, categoryXdgType), replaces);
+    job->d->fetch = [p = provider, id = item.id(), number = file.id()](const QString &folder) mutable {
+        return p.downloadFile(id, number, folder);
+    };
+    return job;
+}
+
+InstallJob *Installer::installFromLink(const Provider &provider, const QUrl &link, const InstalledRecord &item) const
+{
+    if (!provider.isValid()) {
+        return nullptr;
+    }
+    InstallJob *job = installFile(QString(), item);
+    job->d->fetch = [p = provider, link](const QString &folder) mutable { return p.downloadFile(link, folder); };
+    return job;
 }
 
 Installer::Removal Installer::uninstall(const InstalledRecord &record) const
@@ -83,6 +118,9 @@ InstallJob::InstallJob(std::unique_ptr<InstallJobPrivate> d)
 
 InstallJob::~InstallJob()
 {
+    if (d->download) {
+        d->download->abort();
+    }
     if (d->running) {
         d->shared->cancel = true;
         d->shared->done.acquire();
@@ -102,6 +140,43 @@ void InstallJob::start()
             finish();
             return;
         }
+        if (!d->fetch) {
+            run();
+            return;
+        }
+        d->downloads = std::make_unique<QTemporaryDir>();
+        d->download = d->downloads->isValid() ? d->fetch(d->downloads->path()) : nullptr;
+        if (!d->download) {
+            d->metadata.setError(Metadata::NetworkError);
+            d->metadata.setFailure(Metadata::Failure::WriteFailed);
+            d->metadata.setMessage(QStringLiteral("cannot make a folder for the download"));
+            finish();
+            return;
+        }
+        connect(d->download, &DownloadJob::progress, this,
+            [this](DownloadJob *, qint64 done, qint64 total) { Q_EMIT progress(this, done, total); });
+        connect(d->download, &DownloadJob::finished, this, [this](DownloadJob *download) {
+            if (download->metadata().failure() != Metadata::Failure::None || d->shared->cancel) {
+                d->metadata = download->metadata();
+                if (d->shared->cancel) {
+                    d->metadata.setFailure(Metadata::Failure::Aborted);
+                }
+                finish();
+                return;
+            }
+            d->task.file = download->savedPath();
+            if (d->task.item.fileName().isEmpty()) {
+                d->task.item.setFileName(QFileInfo(d->task.file).fileName());
+            }
+            run();
+        });
+        d->download->start();
+    });
+}
+
+void InstallJob::run()
+{
+    {
         d->running = true;
         const std::shared_ptr<InstallShared> shared = d->shared;
         const Install::Task task = d->task;
@@ -127,12 +202,15 @@ void InstallJob::start()
                 Qt::QueuedConnection);
             shared->done.release();
         });
-    });
+    }
 }
 
 void InstallJob::abort()
 {
     d->shared->cancel = true;
+    if (d->download) {
+        d->download->abort();
+    }
 }
 
 void InstallJob::finish()

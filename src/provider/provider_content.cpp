@@ -2,6 +2,7 @@
 #include "content.h"
 #include "distribution.h"
 #include "downloaditem.h"
+#include "downloadjob_p.h"
 #include "homepagetype.h"
 #include "itemjob.h"
 #include "itempostjob.h"
@@ -202,6 +203,67 @@ PostJob *Provider::voteForContent(const QString &contentId, unsigned int rating)
 ItemJob<DownloadItem> *Provider::downloadLink(const QString &contentId, const QString &itemId)
 {
     return d->call<ItemJob<DownloadItem>>(QStringLiteral("content/download/") + contentId + QLatin1Char('/') + itemId);
+}
+
+DownloadSpec ProviderPrivate::downloadSpec(const QString &contentId, int number) const
+{
+    DownloadSpec spec;
+    spec.internals = internals;
+    // The file host gets the user agent and the transfer timeout, not the provider's login.
+    QNetworkRequest file;
+    file.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
+    spec.fileRequest = withPolicy(file);
+    if (contentId.isNull()) {
+        return spec;
+    }
+    // The record is shared explicitly: a later login of the provider applies to the second try.
+    const QExplicitlySharedDataPointer<ProviderPrivate> self(const_cast<ProviderPrivate *>(this));
+    const QUrl linkUrl = url(QStringLiteral("content/download/") + contentId + u'/' + QString::number(number));
+    // A stored link may have expired: the link always comes from the server, never the cache.
+    spec.resolve = [self, linkUrl] {
+        QNetworkRequest request = self->request(linkUrl);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+        return new ItemJob<DownloadItem>(self->internals, request);
+    };
+    spec.describe = [self, contentId] { return self->call<ItemJob<Content>>(QStringLiteral("content/data/") + contentId); };
+    spec.contentId = contentId;
+    spec.number = number;
+    return spec;
+}
+
+DownloadJob *Provider::downloadFile(const QString &contentId, int number, const QString &target,
+                                    DownloadJob::Options options)
+{
+    if (!isValid()) {
+        return nullptr;
+    }
+    DownloadSpec spec = d->downloadSpec(contentId.isNull() ? QStringLiteral("") : contentId, number);
+    spec.target = target;
+    spec.options = options;
+    return new DownloadJob(spec);
+}
+
+DownloadJob *Provider::downloadFile(const QString &contentId, int number, QIODevice *device)
+{
+    if (!isValid() || !device) {
+        return nullptr;
+    }
+    DownloadSpec spec = d->downloadSpec(contentId.isNull() ? QStringLiteral("") : contentId, number);
+    spec.device = device;
+    return new DownloadJob(spec);
+}
+
+DownloadJob *Provider::downloadFile(const QUrl &link, const QString &target, DownloadJob::Options options)
+{
+    if (!isValid()) {
+        return nullptr;
+    }
+    DownloadSpec spec = d->downloadSpec(QString(), 0);
+    spec.link = link;
+    spec.target = target;
+    spec.options = options;
+    return new DownloadJob(spec);
 }
 
 } // namespace Calvix

@@ -25,6 +25,7 @@ namespace Calvix
 {
 class PlatformDependent;
 class RequestPolicy;
+struct DownloadSpec;
 
 class ProviderPrivate : public QSharedData
 {
@@ -107,6 +108,9 @@ public:
         fill(body);
         return new PostJob(internals, withIdentity(body.request()), body.data());
     }
+    /// What a download job of this provider starts from: the platform, the file request and, for
+    /// a content id that is not null, how to resolve the link of file number.
+    DownloadSpec downloadSpec(const QString &contentId, int number) const;
     std::shared_ptr<const RequestPolicy> policy; // null for providers made outside a manager
 };
 

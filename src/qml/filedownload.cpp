@@ -2,18 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace Calvix
 {
-FileDownload::FileDownload(QObject *parent)
-    : QObject(parent)
-    , m_folder(QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)))
-{ }
-
 namespace
 {
 // Stores value and says whether that changed anything, for the setters that signal a change.
@@ -28,9 +20,53 @@ bool assign(T &member, const T &value)
 }
 } // namespace
 
+FileDownload::FileDownload(QObject *parent)
+    : QObject(parent)
+    , m_folder(QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)))
+{
+}
+
 FileDownload::~FileDownload()
 {
-    abort();
+    if (DownloadJob *job = m_job) {
+        job->disconnect(this);
+        job->abort();
+    }
+}
+
+Provider FileDownload::provider() const
+{
+    return m_provider;
+}
+void FileDownload::setProvider(const Provider &provider)
+{
+    if (m_provider.baseUrl() == provider.baseUrl() && m_provider.isValid() == provider.isValid()) {
+        return;
+    }
+    m_provider = provider;
+    Q_EMIT providerChanged();
+}
+
+QString FileDownload::contentId() const
+{
+    return m_contentId;
+}
+void FileDownload::setContentId(const QString &id)
+{
+    if (assign(m_contentId, id)) {
+        Q_EMIT contentIdChanged();
+    }
+}
+
+int FileDownload::number() const
+{
+    return m_number;
+}
+void FileDownload::setNumber(int number)
+{
+    if (assign(m_number, number)) {
+        Q_EMIT numberChanged();
+    }
 }
 
 QUrl FileDownload::url() const
@@ -66,6 +102,17 @@ void FileDownload::setFolder(const QUrl &folder)
     }
 }
 
+bool FileDownload::overwrite() const
+{
+    return m_overwrite;
+}
+void FileDownload::setOverwrite(bool overwrite)
+{
+    if (assign(m_overwrite, overwrite)) {
+        Q_EMIT overwriteChanged();
+    }
+}
+
 QString FileDownload::expectedMd5() const
 {
     return m_expectedMd5;
@@ -80,6 +127,10 @@ void FileDownload::setExpectedMd5(const QString &md5)
 FileDownload::State FileDownload::state() const
 {
     return m_state;
+}
+bool FileDownload::isRunning() const
+{
+    return m_state == Running;
 }
 double FileDownload::progress() const
 {
@@ -96,46 +147,41 @@ qint64 FileDownload::bytesTotal() const
 {
     return m_total;
 }
+qint64 FileDownload::rate() const
+{
+    return m_state == Running ? m_rate : 0;
+}
+qint64 FileDownload::resumedFrom() const
+{
+    return m_resumedFrom;
+}
 FileDownload::Checksum FileDownload::checksum() const
 {
     return m_checksum;
 }
 QUrl FileDownload::savedFile() const
 {
-    return m_savedFile;
+    return m_savedPath.isEmpty() ? QUrl() : QUrl::fromLocalFile(m_savedPath);
+}
+QString FileDownload::savedPath() const
+{
+    return m_savedPath;
+}
+QString FileDownload::targetPath() const
+{
+    return m_targetPath;
 }
 QString FileDownload::errorString() const
 {
     return m_error;
 }
-
-QString FileDownload::safeFileName(const QString &name, const QUrl &url)
+FileDownload::Failure FileDownload::failure() const
 {
-    QString base = QFileInfo(name).fileName();
-    if (base.isEmpty()) {
-        base = QFileInfo(url.path()).fileName();
-    }
-    while (base.startsWith(u'.')) {
-        base.remove(0, 1);
-    }
-    return base.isEmpty() ? QStringLiteral("download") : base;
+    return m_failure;
 }
-
-QString FileDownload::freePath(const QString &folder, const QString &name)
+bool FileDownload::isResumable() const
 {
-    const QDir dir(folder);
-    QString candidate = dir.filePath(name);
-    const QFileInfo info(name);
-    QString stem = info.completeBaseName();
-    QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
-    if (stem.endsWith(u".tar"_qs)) { // "pack.tar.gz" becomes "pack (1).tar.gz"
-        stem.chop(4);
-        suffix.prepend(u".tar"_qs);
-    }
-    for (int n = 1; QFileInfo::exists(candidate); ++n) {
-        candidate = dir.filePath(stem + QStringLiteral(" (%1)").arg(n) + suffix);
-    }
-    return candidate;
+    return m_resumable;
 }
 
 void FileDownload::start()
@@ -143,122 +189,112 @@ void FileDownload::start()
     if (m_state == Running) {
         return;
     }
-    if (!m_url.isValid() || m_url.isEmpty()) {
-        fail(tr("No download address"));
-        return;
-    }
     const QString folder = m_folder.toLocalFile();
+    if (!m_provider.isValid() || (m_contentId.isEmpty() && !m_url.isValid())) {
+        fail(NoProvider, tr("A download needs a provider and a content id (or a link)"));
+        return;
+    }
     if (folder.isEmpty() || !QDir().mkpath(folder)) {
-        fail(tr("Cannot write to the download folder"));
+        fail(WriteFailed, tr("Cannot write to the download folder %1").arg(folder));
         return;
     }
-    const QString path = freePath(folder, safeFileName(m_fileName, m_url));
-    m_file = std::make_unique<QSaveFile>(path);
-    if (!m_file->open(QIODevice::WriteOnly)) {
-        fail(tr("Cannot write %1: %2").arg(path, m_file->errorString()));
-        return;
-    }
-    if (!m_network) {
-        m_network = new QNetworkAccessManager(this);
-    }
-    m_hash.reset();
+    // A name of the application's is made safe like a server's; without one the link names it.
+    const QString target = m_fileName.isEmpty()
+        ? folder
+        : QDir(folder).filePath(DownloadJob::safeFileName(m_fileName, m_contentId, m_number));
+    const DownloadJob::Options options = m_overwrite ? DownloadJob::Overwrite : DownloadJob::NoOptions;
+    DownloadJob *job = m_contentId.isEmpty() ? m_provider.downloadFile(m_url, target, options)
+                                             : m_provider.downloadFile(m_contentId, m_number, target, options);
+    m_job = job;
     m_received = 0;
     m_total = -1;
+    m_rate = 0;
+    m_resumedFrom = 0;
     m_checksum = NotChecked;
-    m_savedFile.clear();
+    m_failure = None;
+    m_savedPath.clear();
+    m_targetPath = m_fileName.isEmpty() ? QString() : QFileInfo(target).absoluteFilePath();
     m_error.clear();
-    QNetworkRequest request(m_url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    m_reply = m_network->get(request);
-    connect(m_reply, &QNetworkReply::readyRead, this, [this] {
-        const QByteArray chunk = m_reply->readAll();
-        m_hash.addData(chunk);
-        if (m_file->write(chunk) != chunk.size()) {
-            fail(tr("Cannot write the file: %1").arg(m_file->errorString()));
-        }
-    });
-    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+    m_resumable = false;
+    connect(job, &DownloadJob::progress, this, [this](DownloadJob *running, qint64 received, qint64 total) {
         m_received = received;
-        m_total = total > 0 ? total : -1;
+        m_total = total;
+        m_rate = running->bytesPerSecond();
+        if (m_targetPath != running->targetPath() || m_resumedFrom != running->resumedFrom()) {
+            m_targetPath = running->targetPath();
+            m_resumedFrom = running->resumedFrom();
+            Q_EMIT stateChanged();
+        }
         Q_EMIT progressChanged();
     });
-    connect(m_reply, &QNetworkReply::finished, this, &FileDownload::replyFinished);
+    connect(job, &DownloadJob::finished, this, &FileDownload::jobFinished);
     m_state = Running;
+    job->start();
     Q_EMIT stateChanged();
     Q_EMIT progressChanged();
 }
 
-void FileDownload::replyFinished()
+void FileDownload::jobFinished(DownloadJob *job)
 {
-    QNetworkReply *reply = m_reply;
-    if (!reply || m_state != Running) {
+    if (job != m_job) {
         return;
     }
-    m_reply = nullptr;
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        fail(reply->errorString());
+    m_job = nullptr;
+    const Metadata outcome = job->metadata();
+    m_targetPath = job->targetPath();
+    m_received = job->bytesReceived();
+    m_total = job->bytesTotal();
+    m_resumedFrom = job->resumedFrom();
+    m_resumable = !m_targetPath.isEmpty() && QFileInfo::exists(m_targetPath + QStringLiteral(".part"));
+    m_checksum = job->isChecksumVerified() ? Matched
+        : outcome.failure() == Metadata::Failure::ChecksumMismatch ? Mismatched
+                                                                     : NotChecked;
+    if (outcome.failure() == Metadata::Failure::Aborted) {
+        m_state = Idle;
+        Q_EMIT stateChanged();
+        Q_EMIT progressChanged();
         return;
     }
-    const QByteArray rest = reply->readAll();
-    m_hash.addData(rest);
-    m_file->write(rest);
-    const QString expected = m_expectedMd5.trimmed().toLower();
-    if (!expected.isEmpty()) {
-        if (QString::fromLatin1(m_hash.result().toHex()) != expected) {
-            m_checksum = Mismatched;
-            fail(tr("The file is damaged: its MD5 sum does not match"));
-            return;
-        }
-        m_checksum = Matched;
-    }
-    const QString path = m_file->fileName();
-    if (!m_file->commit()) {
-        fail(tr("Cannot save %1: %2").arg(path, m_file->errorString()));
+    if (outcome.failure() != Metadata::Failure::None) {
+        fail(Failure(outcome.failure()), outcome.statusString());
         return;
     }
-    m_file.reset();
-    m_savedFile = QUrl::fromLocalFile(path);
+    m_savedPath = job->savedPath();
     m_state = Finished;
     Q_EMIT stateChanged();
     Q_EMIT progressChanged();
+    Q_EMIT done();
 }
 
-void FileDownload::abort()
+void FileDownload::cancel()
 {
-    if (m_reply) {
-        QNetworkReply *reply = m_reply;
-        m_reply = nullptr;
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
-    if (m_file) {
-        m_file->cancelWriting();
-        m_file.reset();
+    if (DownloadJob *job = m_job) {
+        // The job reports Aborted at the next pass; the state changes now.
+        job->disconnect(this);
+        job->abort();
+        m_job = nullptr;
+        m_resumable = !m_targetPath.isEmpty() && QFileInfo::exists(m_targetPath + QStringLiteral(".part"));
     }
     if (m_state == Running) {
         m_state = Idle;
         Q_EMIT stateChanged();
+        Q_EMIT progressChanged();
     }
 }
 
-void FileDownload::fail(const QString &error)
+void FileDownload::abort()
 {
-    if (m_reply) {
-        QNetworkReply *reply = m_reply;
-        m_reply = nullptr;
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
-    if (m_file) {
-        m_file->cancelWriting();
-        m_file.reset();
-    }
+    cancel();
+}
+
+void FileDownload::fail(Failure failure, const QString &error)
+{
+    m_failure = failure;
     m_error = error;
     m_state = Failed;
     Q_EMIT stateChanged();
+    Q_EMIT progressChanged();
+    Q_EMIT done();
 }
 
 } // namespace Calvix

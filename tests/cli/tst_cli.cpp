@@ -68,7 +68,7 @@ public:
     QByteArray linkMimeType; // in the download reply; none when empty
     QByteArray linkMd5; // in the download reply; none when empty
     QByteArray contentMd5; // downloadmd5sum1 of the content item
-    QByteArray fileHeaders = "Content-Type: application/octet-stream\r\n"; // of a Complete file
+    QByteArray fileHeaders = "Content-Type: application/octet-stream\r\n"; // of the file
     QByteArray fileBody = "file contents\n"; // of a Complete file
     QHash<QByteArray, QByteArray> redirects; // path below /files/ to the Location it answers with
     bool catalog = false; // answer the category list and searches
@@ -138,7 +138,7 @@ private:
                 + QByteArray::number(fileBody.size()) + "\r\n\r\n" + fileBody);
         } else if (path.startsWith("/files/") && mode != NotFound) {
             // Far more is announced than is sent.
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
+            socket->write("HTTP/1.1 200 OK\r\n" + fileHeaders + "Content-Length: "
                 + QByteArray::number(64 * 1024 * 1024) + "\r\n\r\n");
             socket->write(QByteArray(256 * 1024, 'x'));
             connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
@@ -403,15 +403,15 @@ void TestCli::textLayout_data()
     const QString numberedLine = uR"((^|\n)(download|smallpreviewpic|previewpic|homepage)[a-z_0-9]*[0-9]:)"_s;
     QTest::newRow("downloads in numeric order")
         << false << QStringList {u"show"_s, u"1004"_s}
-        << uR"(\n  9 +deep-blue-light-5120x2880\.png[^\n]*\n  10 +deep-blue-dark-5120x2880\.png[^\n]*\n  11 )"_s
+        << uR"(\n  9 +deep-blue-light-2560x1440\.png[^\n]*\n  10 +deep-blue-light-3840x2160\.png[^\n]*\n  11 )"_s
         << numberedLine;
     QTest::newRow("version, size and MD5 of a download")
         << false << QStringList {u"show"_s, u"1004"_s}
-        << uR"(\n  10 +deep-blue-dark-5120x2880\.png +2\.4 +Any +1\.3 MiB +b9ba2b33d3d4c75c6140a6aae48cac0b +http://)"_s
+        << uR"(\n  10 +deep-blue-light-3840x2160\.png +2\.3 +Any +900\.0 KiB +5d3a6d9db8779c85c28e25135b3f76ed +http://)"_s
         << QString();
     QTest::newRow("download with a link and no name")
         << false << QStringList {u"show"_s, u"1015"_s}
-        << uR"(\n  2 +2\.2 +Any +1\.0 KiB +5a268f70413a024ddb30449d153ac4b6 +\S+/solar-amber-terminal\.profile\n)"_s
+        << uR"(\n  2 +2\.2 +Any +1\.0 KiB +5a268f70413a024ddb30449d153ac4b6 +\S+/solar-amber-terminal\.profile\?\S+\n)"_s
         << numberedLine;
     QTest::newRow("previews without empty rows")
         << false << QStringList {u"show"_s, u"1015"_s} << uR"(\nPreviews:\n  URL\n  \S+/ember\.png\n\n)"_s
@@ -462,8 +462,8 @@ void TestCli::jsonFields_data()
     QTest::newRow("show: every file") << false << deepBlue << u"files/#"_s << u"12"_s;
     QTest::newRow("show: files in numeric order") << false << deepBlue << u"files/9/item"_s << u"10"_s;
     QTest::newRow("show: MD5 of a file") << false << deepBlue << u"files/9/md5"_s
-                                         << u"b9ba2b33d3d4c75c6140a6aae48cac0b"_s;
-    QTest::newRow("show: version of a file") << false << deepBlue << u"files/9/version"_s << u"2.4"_s;
+                                         << u"5d3a6d9db8779c85c28e25135b3f76ed"_s;
+    QTest::newRow("show: version of a file") << false << deepBlue << u"files/9/version"_s << u"2.3"_s;
     QTest::newRow("show: file without a name") << false << solarAmber << u"files/1/link"_s << u"*"_s;
     QTest::newRow("show: previews") << false << solarAmber << u"previews/#"_s << u"1"_s;
     QTest::newRow("show: date with an offset in UTC") << false << solarAmber << u"created"_s
@@ -700,7 +700,7 @@ void TestCli::download_data()
         << QStringList {u"download"_s, u"1013"_s} << u"Dusk.colors"_s << dusk;
     QTest::newRow("large file, chosen item")
         << QStringList {u"download"_s, u"1001"_s, u"--item"_s, u"3"_s} << u"northern-lights-7680x4320.jpg"_s
-        << m_root + u"files/1001/3/northern-lights-7680x4320.jpg"_s;
+        << m_baseUrl + u"content/download/1001/3"_s;
     QTest::newRow("-o file") << QStringList {u"download"_s, u"1013"_s, u"-o"_s, u"scheme.txt"_s} << u"scheme.txt"_s
                              << dusk;
     QTest::newRow("-o folder") << QStringList {u"download"_s, u"1013"_s, u"-o"_s, u"sub"_s} << u"sub/Dusk.colors"_s
@@ -715,7 +715,10 @@ void TestCli::download()
 
     QByteArray expected;
     if (source.startsWith(u"http")) {
-        expected = fetch(QUrl(source));
+        // A download link reply: the file is where its signed link leads.
+        static const QRegularExpression link(u"<downloadlink>([^<]+)</downloadlink>"_s);
+        const QString reply = QString::fromUtf8(fetch(QUrl(source)));
+        expected = fetch(QUrl(link.match(reply).captured(1).replace(u"&amp;"_s, u"&"_s)));
     } else {
         QFile file(source);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -773,12 +776,13 @@ void TestCli::scriptedDownload_data()
                                        << QByteArray() << none << none << 3 << refused << none << QByteArray();
     QTest::newRow("redirect to http") << QByteArray("files/hop") << Mode::Complete << binary
                                       << QByteArray("{root}files/real.txt") << QByteArray() << QByteArray()
-                                      << QByteArray() << none << none << 0 << QString() << QStringList {u"real.txt"_s}
+                                      << QByteArray() << none << none << 0 << QString() << QStringList {u"hop"_s}
                                       << body;
+    // The name comes from the link, known before the transfer, so that a part file can be found.
     QTest::newRow("../ in Content-Disposition")
         << QByteArray("files/big.bin") << Mode::Complete << disposition("../../escape.txt") << QByteArray()
         << QByteArray() << QByteArray() << QByteArray() << none << none << 0 << QString()
-        << QStringList {u"escape.txt"_s} << body;
+        << QStringList {u"big.bin"_s} << body;
     QTest::newRow("encoded ../ in the link")
         << QByteArray("files/..%2F..%2Fescape.txt") << Mode::Complete << binary << QByteArray() << QByteArray()
         << QByteArray() << QByteArray() << none << none << 0 << QString() << QStringList {u"escape.txt"_s} << body;
@@ -787,11 +791,11 @@ void TestCli::scriptedDownload_data()
                               << QStringList {u"bashrc"_s} << body;
     QTest::newRow("dot file in Content-Disposition")
         << QByteArray("files/big.bin") << Mode::Complete << disposition("..profile") << QByteArray() << QByteArray()
-        << QByteArray() << QByteArray() << none << none << 0 << QString() << QStringList {u"profile"_s} << body;
+        << QByteArray() << QByteArray() << none << none << 0 << QString() << QStringList {u"big.bin"_s} << body;
     QTest::newRow("control characters in Content-Disposition")
         << QByteArray("files/big.bin") << Mode::Complete << disposition("evil\x1b]0;title\x07.txt") << QByteArray()
         << QByteArray() << QByteArray() << QByteArray() << none << none << 0 << QString()
-        << QStringList {u"evil]0;title.txt"_s} << body;
+        << QStringList {u"big.bin"_s} << body;
     QTest::newRow("control characters in the link")
         << QByteArray("files/new%0Aline%1B.txt") << Mode::Complete << binary << QByteArray() << QByteArray()
         << QByteArray() << QByteArray() << none << none << 0 << QString() << QStringList {u"newline.txt"_s} << body;
@@ -822,6 +826,10 @@ void TestCli::scriptedDownload_data()
     QTest::newRow("cut off") << QByteArray("files/big.bin") << Mode::Drop << binary << QByteArray() << QByteArray()
                              << QByteArray() << QByteArray() << none << none << 3
                              << u"connection closed after 262144 of 67108864 bytes"_s << none << QByteArray();
+    QTest::newRow("cut off with an ETag keeps the part")
+        << QByteArray("files/big.bin") << Mode::Drop << binary + "ETag: \"v1\"\r\n" << QByteArray() << QByteArray()
+        << QByteArray() << QByteArray() << none << none << 3 << u"big.bin.part is kept, and the next download resumes it"_s
+        << QStringList {u"big.bin.part"_s, u"big.bin.part.validator"_s} << QByteArray();
     QTest::newRow("MD5 verified") << QByteArray("files/big.bin") << Mode::Complete << binary << QByteArray()
                                   << QByteArray() << md5 << QByteArray() << none << none << 0 << u"MD5 verified"_s
                                   << QStringList {u"big.bin"_s} << body;

@@ -110,32 +110,48 @@ TestCase {
     }
 
     function test_5_download() {
-        contents.provider = loadProvider()
+        const provider = loadProvider()
+        contents.provider = provider
         tryCompare(contents, "loading", false)
         tryCompare(list, "count", 5)
         details.content = contents.data(contents.index(0, 0), ContentModel.ContentRole)
         const file = details.files[0]
-        download.url = file.link
+        download.provider = provider
+        download.contentId = details.id
+        download.number = file.number
         download.fileName = file.name
-        download.expectedMd5 = file.md5
         download.start()
+        compare(download.running, true)
         tryCompare(download, "state", FileDownload.Finished)
         compare(download.checksum, FileDownload.Matched)
         compare(download.bytesReceived, fileSize)
         compare(download.progress, 1)
         verify(download.savedFile.toString().endsWith("/pack-1.tar.gz"))
+        verify(download.savedPath.endsWith("/pack-1.tar.gz"))
 
-        // The same name again is not overwritten; a wrong sum fails and keeps nothing.
-        download.expectedMd5 = "00000000000000000000000000000000"
+        // The same name again is kept, with a reason, unless overwrite is set.
+        download.start()
+        tryCompare(download, "state", FileDownload.Failed)
+        compare(download.failure, FileDownload.TargetExists)
+        verify(download.errorString.indexOf("exists") >= 0, download.errorString)
+        download.overwrite = true
+        download.start()
+        tryCompare(download, "state", FileDownload.Finished)
+
+        // A file that does not match the server's sum fails and is not kept.
+        download.number = 2
+        download.fileName = "other.tar.gz"
         download.start()
         tryCompare(download, "state", FileDownload.Failed)
         compare(download.checksum, FileDownload.Mismatched)
-        verify(download.errorString.length > 0)
-        download.expectedMd5 = ""
+        compare(download.failure, FileDownload.ChecksumMismatch)
+        compare(download.savedPath, "")
+
+        // Cancelling goes back to Idle at once.
+        download.number = 1
         download.start()
-        tryCompare(download, "state", FileDownload.Finished)
-        compare(download.checksum, FileDownload.NotChecked)
-        const saved = decodeURIComponent(download.savedFile.toString())
-        verify(saved.endsWith("/pack-1 (1).tar.gz"), saved)
+        download.cancel()
+        compare(download.state, FileDownload.Idle)
+        compare(download.running, false)
     }
 }

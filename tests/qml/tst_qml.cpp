@@ -71,6 +71,14 @@ public Q_SLOTS:
                 return Response::ocs(
                     100, "ok", QByteArray(thread).replace("{id}", "1"), {}, "<totalitems>1</totalitems>");
             }
+            // File 1 of every item is the file with its sum; file 2 announces another sum.
+            if (request.path.startsWith("/ocs/v1/content/download/")) {
+                const QByteArray sum = request.path.endsWith("/2") ? QByteArray(32, '0') : md5;
+                return Response::ocs(100, "ok",
+                    "<content details=\"download\"><downloadway>1</downloadway><downloadlink>" + fileUrl
+                        + "</downloadlink><mimetype>application/gzip</mimetype><downloadmd5sum>" + sum
+                        + "</downloadmd5sum></content>");
+            }
             if (request.path == "/files/pack.tar.gz") {
                 return Response::ok(file, "application/gzip");
             }

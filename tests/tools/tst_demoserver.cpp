@@ -187,6 +187,9 @@ private slots:
     void junkBodies();
     void downloadLinkAndFile_data();
     void downloadLinkAndFile();
+    void signedFileLinks_data();
+    void signedFileLinks();
+    void expiredLinks();
     void voteUpdatesScore();
     void addAndListComments();
     void requestLog();
@@ -863,7 +866,8 @@ void TestDemoServer::downloadLinkAndFile_data()
                                     << "[General]"_ba << qint64(100);
     QTest::newRow("large generated file") << u"1001"_s << 3 << "image/jpeg"_ba
                                           << "calvix-demo "_ba << qint64(2 * 1024 * 1024);
-    QTest::newRow("package for a distribution") << u"1007"_s << 2 << "application/vnd.debian.binary-package"_ba
+    // Files are numbered by name: the deb comes after the rpm and the tarball.
+    QTest::newRow("package for a distribution") << u"1007"_s << 3 << "application/vnd.debian.binary-package"_ba
                                                 << "calvix-demo "_ba << qint64(1024);
 }
 
@@ -900,6 +904,85 @@ void TestDemoServer::downloadLinkAndFile()
     QCOMPARE(QUrl(described.items.first().value(u"downloadlink"_s + number)), url);
     QCOMPARE(described.items.first().value(u"downloadsize"_s + number).toLongLong(),
         qlonglong((file.body.size() + 1023) / 1024));
+}
+
+// What the file host makes of a link and the request headers a client sends with it.
+void TestDemoServer::signedFileLinks_data()
+{
+    QTest::addColumn<QString>("tamper"); // replaces "token=" in the link; empty: the link as given
+    QTest::addColumn<Headers>("headers");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("contentRange");
+    QTest::addColumn<qint64>("offset"); // where the body starts in the file
+
+    const QByteArray etag = "{etag}";
+    QTest::newRow("fresh link") << QString() << Headers() << 200 << QByteArray() << qint64(0);
+    QTest::newRow("range") << QString() << Headers {{"Range", "bytes=100-"}} << 206 << "bytes 100-{last}/{size}"_ba
+                           << qint64(100);
+    QTest::newRow("range guarded by this ETag")
+        << QString() << Headers {{"Range", "bytes=100-"}, {"If-Range", etag}} << 206 << "bytes 100-{last}/{size}"_ba
+        << qint64(100);
+    QTest::newRow("range of another version")
+        << QString() << Headers {{"Range", "bytes=100-"}, {"If-Range", "\"older\""}} << 200 << QByteArray() << qint64(0);
+    QTest::newRow("range past the end") << QString() << Headers {{"Range", "bytes=99999999-"}} << 416
+                                        << "bytes */{size}"_ba << qint64(-1);
+    QTest::newRow("forged token") << u"token=00"_s << Headers() << 403 << QByteArray() << qint64(-1);
+    QTest::newRow("no token") << u"nothing="_s << Headers() << 403 << QByteArray() << qint64(-1);
+}
+
+void TestDemoServer::signedFileLinks()
+{
+    QFETCH(QString, tamper);
+    QFETCH(Headers, headers);
+    QFETCH(int, status);
+    QFETCH(QByteArray, contentRange);
+    QFETCH(qint64, offset);
+
+    const OcsReply link = parseOcs(get(u"content/download/1013/1"_s).body, u"content"_s);
+    QString text = link.items.value(0).value(u"downloadlink"_s);
+    QVERIFY(text.contains(u"token="_s));
+    const HttpResult whole = send("GET", QUrl(text));
+    QCOMPARE(whole.status, 200);
+    const QByteArray etag = whole.header("ETag");
+    QCOMPARE(etag, '"' + md5Hex(whole.body) + '"');
+    QCOMPARE(whole.header("Accept-Ranges"), "bytes"_ba);
+
+    if (!tamper.isEmpty())
+        text.replace(u"token="_s, tamper);
+    for (auto &header : headers)
+        header.second.replace("{etag}", etag);
+    const HttpResult reply = send("GET", QUrl(text), {}, headers);
+    QCOMPARE(reply.status, status);
+    const QByteArray size = QByteArray::number(whole.body.size());
+    QCOMPARE(reply.header("Content-Range"),
+        QByteArray(contentRange).replace("{size}", size).replace("{last}", QByteArray::number(whole.body.size() - 1)));
+    if (offset >= 0)
+        QVERIFY(reply.body == whole.body.mid(offset));
+    if (status == 403)
+        QVERIFY2(reply.body.startsWith("invalid download link"), reply.body.constData());
+}
+
+// A link lives --link-lifetime seconds; the link request then hands out a fresh one, and a link
+// of another server run is foreign.
+void TestDemoServer::expiredLinks()
+{
+    QProcess server;
+    QUrl base;
+    QVERIFY(startServer(&server, {u"--port"_s, u"0"_s, u"--link-lifetime"_s, u"1"_s},
+        QProcessEnvironment::systemEnvironment(), &base));
+    const auto linkOf = [&](const QUrl &api) {
+        const HttpResult reply = send("GET", QUrl(api.toString() + u"content/download/1013/1"_s));
+        return QUrl(parseOcs(reply.body, u"content"_s).items.value(0).value(u"downloadlink"_s));
+    };
+    const QUrl link = linkOf(base);
+    QCOMPARE(send("GET", link).status, 200);
+    QTRY_COMPARE_WITH_TIMEOUT(send("GET", link).status, 403, 5000);
+    QVERIFY(send("GET", link).body.startsWith("download link expired"));
+    QCOMPARE(send("GET", linkOf(base)).status, 200);
+
+    QUrl foreign = linkOf(m_base);
+    foreign.setPort(base.port());
+    QCOMPARE(send("GET", foreign).status, 403);
 }
 
 void TestDemoServer::voteUpdatesScore()
@@ -1079,12 +1162,12 @@ void TestDemoServer::downloadDetails_data()
     QTest::newRow("generated file with its own version")
         << u"1001"_s << 1 << u"northern-lights-1920x1080.jpg"_s << u"2.1"_s << QString() << QString() << QString()
         << u"1920x1080"_s;
-    QTest::newRow("deb package") << u"1007"_s << 2 << u"tundra-icons_5.2.1_all.deb"_s << u"5.2.1-1"_s << u"deb"_s
+    QTest::newRow("deb package") << u"1007"_s << 3 << u"tundra-icons_5.2.1_all.deb"_s << u"5.2.1-1"_s << u"deb"_s
                                  << u"all"_s << u"https://deb.ostap.example/ stable main"_s << u"package"_s;
-    QTest::newRow("rpm package") << u"1007"_s << 3 << u"tundra-icons-5.2.1-1.noarch.rpm"_s << u"5.2.1-1"_s << u"rpm"_s
+    QTest::newRow("rpm package") << u"1007"_s << 1 << u"tundra-icons-5.2.1-1.noarch.rpm"_s << u"5.2.1-1"_s << u"rpm"_s
                                  << u"noarch"_s << u"https://rpm.ostap.example/fedora/"_s << u"package"_s;
-    QTest::newRow("twelfth download") << u"1004"_s << 12 << u"deep-blue-dark-7680x4320.png"_s << u"2.4"_s << QString()
-                                      << QString() << QString() << u"dark,7680x4320"_s;
+    QTest::newRow("twelfth download") << u"1004"_s << 12 << u"deep-blue-light-7680x4320.png"_s << u"2.3"_s << QString()
+                                      << QString() << QString() << u"light,7680x4320"_s;
     QTest::newRow("link without a name") << u"1015"_s << 2 << QString() << u"2.2"_s << QString() << QString()
                                          << QString() << QString();
 }
@@ -1140,7 +1223,7 @@ void TestDemoServer::storeMarkup_data()
     QTest::newRow("date in UTC") << u"content/data/1006"_s << "<created>2024-04-02T12:00:00Z</created>"_ba;
     QTest::newRow("date with an offset") << u"content/data/1001"_s << "<created>2022-11-03T21:14:09+01:00</created>"_ba;
     QTest::newRow("twelfth download") << u"content/data/1004"_s
-                                      << "<downloadname12>deep-blue-dark-7680x4320.png</downloadname12>"_ba;
+                                      << "<downloadname12>deep-blue-light-7680x4320.png</downloadname12>"_ba;
     QTest::newRow("download link without a name") << u"content/data/1015"_s << "<downloadname2></downloadname2>"_ba;
     QTest::newRow("top category") << u"content/categories"_s << "<parent_id></parent_id>"_ba;
 }
@@ -1211,7 +1294,7 @@ void TestDemoServer::cacheControl_data()
 
     QTest::newRow("anonymous GET") << "GET"_ba << api(u"content/categories"_s) << false << "public, max-age=60"_ba;
     QTest::newRow("provider file") << "GET"_ba << root(u"ocs/providers.xml"_s) << false << "public, max-age=60"_ba;
-    QTest::newRow("file") << "GET"_ba << root(u"files/1013/1/Dusk.colors"_s) << false << "public, max-age=60"_ba;
+    QTest::newRow("file without a token") << "GET"_ba << root(u"files/1013/1/Dusk.colors"_s) << false << QByteArray();
     QTest::newRow("OCS error") << "GET"_ba << api(u"content/data/9999"_s) << false << "public, max-age=60"_ba;
     QTest::newRow("authenticated GET") << "GET"_ba << api(u"person/self"_s) << true << "private, max-age=60"_ba;
     QTest::newRow("authenticated GET of public data")
@@ -1352,7 +1435,9 @@ void TestDemoServer::rateLimit()
     QVERIFY(startServer(&server, QStringList {u"--port"_s, u"0"_s, u"--rate-limit"_s, u"3/60"_s} + style,
         QProcessEnvironment::systemEnvironment(), &base));
     const QUrl item(base.toString() + u"content/data/1023"_s);
-    const QByteArray score = parseOcs(send("GET", item).body, u"content"_s).values(u"score"_s).value(0).toUtf8();
+    const OcsReply first = parseOcs(send("GET", item).body, u"content"_s);
+    const QByteArray score = first.values(u"score"_s).value(0).toUtf8();
+    const QUrl fileLink(first.values(u"downloadlink1"_s).value(0));
     for (int i = 0; i < 2; ++i)
         QCOMPARE(parseOcs(send("GET", item).body, u"content"_s).statusCode, 100);
 
@@ -1378,7 +1463,7 @@ void TestDemoServer::rateLimit()
     }
     // Files and the provider file are not API requests.
     QCOMPARE(send("GET", base.resolved(QUrl(u"/ocs/providers.xml"_s))).status, 200);
-    QCOMPARE(send("GET", base.resolved(QUrl(u"/files/1013/1/Dusk.colors"_s))).status, 200);
+    QCOMPARE(send("GET", fileLink).status, 200);
 
     // Another client address has its own allowance.
     QTcpSocket other;

@@ -136,11 +136,13 @@ const QList<Command> &commands()
         Command(u"download"_s, u"download a file of a content item"_s, u"ID"_s, runDownload)
             .takes(1, 1, {checkContentId})
             .withOptions(downloadOptions)
-            .explain(u"The file is written under a temporary name beside the target and renamed when complete;\n"
-                     "a failed, refused or interrupted download leaves nothing behind. A FIFO or device given\n"
-                     "with -o is written directly. An existing file is kept unless --force is given.\n"
-                     "Only http and https links are followed, redirects included. The file name from the server\n"
-                     "is cut to a plain name (no folders, no leading dot); without one it is content-ID-N.\n"
+            .explain(u"The link is asked for just before the transfer. The file is written to FILE.part beside\n"
+                     "the target and renamed when complete; a download that breaks off or is interrupted keeps\n"
+                     "FILE.part, and the next download of the same file resumes it. A refused file (an HTML\n"
+                     "page, a checksum mismatch) leaves nothing. A FIFO or device given with -o is written\n"
+                     "directly. An existing file is kept unless --force is given. Only http and https links are\n"
+                     "followed, redirects included. The file name from the link is cut to a plain name (no\n"
+                     "folders, no leading dot, no control characters); without one it is content-ID-N.\n"
                      "When the server gives an MD5 sum, the file is checked against it (\"MD5 verified\");\n"
                      "a mismatch fails with exit status 3 and keeps nothing."_s),
         Command(u"install"_s, u"install a content item where the desktop looks for its kind"_s, u"ID"_s, runInstall)
@@ -167,12 +169,12 @@ const QList<Command> &commands()
             .withoutNetwork(runUninstall)
             .explain(u"Removes exactly the recorded files and the folders only they filled; a file changed since\n"
                      "the install is kept and named on standard error."_s),
-        Command(u"open"_s, u"install from an ocs://install link of a web store"_s, u"URL"_s, nullptr)
+        Command(u"open"_s, u"install from an ocs://install link of a web store"_s, u"URL"_s, runOpen)
             .takes(1, 1)
             .withOptions({{u"to"_s, u"DIR"_s, u"install into DIR instead of the folder of the link's type"_s}})
-            .withoutNetwork(runOpen)
             .explain(u"Takes the links 'ocs://install?url=…&type=…&filename=…' behind web stores' Install buttons;\n"
-                     "the type picks the destination and the same checks apply as to 'calvix install'."_s),
+                     "the type picks the destination and the same checks apply as to 'calvix install'. The file\n"
+                     "is fetched with the chosen provider's settings (timeout, certificates)."_s),
         Command(u"vote"_s, u"rate a content item from 0 to 100"_s, u"ID RATING"_s, runVote)
             .takes(2, 2, {checkContentId, checkRating})
             .needs(Login::Optional),

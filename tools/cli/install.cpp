@@ -1,10 +1,8 @@
 #include "install.h"
 
 #include "checks.h"
-#include "download.h"
 #include "output.h"
 #include "session.h"
-#include "terminal.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,10 +10,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QUrlQuery>
-
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +32,10 @@ Installer installerFor(const Invocation &invocation)
 // Runs the install job to its end; an unsafe archive exits 3 with the reason, as any file error.
 int runJob(InstallJob *job, InstalledRecord *installed)
 {
+    if (!job) {
+        printError(u"no provider to download from"_s);
+        return ExitUsage;
+    }
     QEventLoop loop;
     Metadata metadata;
     QObject::connect(job, &InstallJob::finished, &loop, [&](InstallJob *done) {
@@ -52,31 +51,12 @@ int runJob(InstallJob *job, InstalledRecord *installed)
     if (metadata.failure() == Metadata::Failure::ArchiveRefused) {
         printError(u"archive refused: "_s + metadata.message());
     } else {
-        printError(metadata.message());
+        printError(metadata.message().isEmpty() ? metadata.statusString() : metadata.message());
     }
-    return metadata.failure() == Metadata::Failure::Aborted ? ExitInterrupted : ExitNetwork;
-}
-
-// Downloads url into folder and installs it as item describes; prints nothing on success.
-int fetchAndInstall(const Installer &installer, const QUrl &url, const QString &md5, const InstalledRecord &item,
-    const InstalledRecord &replaces, InstalledRecord *installed)
-{
-    QTemporaryDir folder;
-    if (!folder.isValid()) {
-        printError(u"cannot make a temporary folder: "_s + folder.errorString());
-        return ExitNetwork;
+    if (metadata.failure() == Metadata::Failure::Aborted) {
+        return ExitInterrupted;
     }
-    DownloadRequest request;
-    request.url = url;
-    request.output = folder.filePath(u"download"_s);
-    request.fallbackName = item.fileName();
-    request.md5Sum = md5;
-    request.showProgress = isTerminal(STDERR_FILENO);
-    Downloaded saved;
-    if (int code = downloadFile(request, &saved)) {
-        return code;
-    }
-    return runJob(installer.installFile(saved.file, item, replaces), installed);
+    return metadata.failure() == Metadata::Failure::Ocs ? ExitServerError : ExitNetwork;
 }
 
 // The kind of an item: its own XDG type, else its category's.
@@ -102,21 +82,8 @@ QString kindOf(Session &session, const Content &item)
 int installFileOf(Session &session, const Installer &installer, const Content &item, const DownloadDescription &file,
     const InstalledRecord &replaces, InstalledRecord *installed)
 {
-    const auto link = session.fetch(session.provider().downloadLink(item.id(), QString::number(file.id())));
-    if (link.code) {
-        return link.code;
-    }
-    const QUrl url = link.result.url();
-    if (!url.isValid() || url.scheme().isEmpty()) {
-        printError(u"the server gave no download link for file %1 of content %2"_s.arg(file.id()).arg(item.id()));
-        return ExitServerError;
-    }
-    InstalledRecord record = InstalledRecord::fromDownload(session.provider().baseUrl(), item, file);
-    if (record.kind().isEmpty()) {
-        record.setKind(replaces.isValid() ? replaces.kind() : kindOf(session, item));
-    }
-    const QString md5 = link.result.md5Sum().isEmpty() ? file.md5Sum() : link.result.md5Sum();
-    return fetchAndInstall(installer, url, md5, record, replaces, installed);
+    const QString kind = !item.xdgType().isEmpty() ? QString() : replaces.isValid() ? replaces.kind() : kindOf(session, item);
+    return runJob(installer.install(session.provider(), item, file, kind, replaces), installed);
 }
 
 QJsonObject installedJson(const InstalledRecord &record)
@@ -388,7 +355,7 @@ int runUninstall(const Invocation &invocation)
     return code;
 }
 
-int runOpen(const Invocation &invocation)
+int runOpen(Session &session, const Invocation &invocation)
 {
     const QUrl link(invocation.arguments.at(0));
     const QUrlQuery query(link);
@@ -410,7 +377,7 @@ int runOpen(const Invocation &invocation)
     item.setFileName(fileName);
     item.setKind(query.queryItemValue(u"type"_s, QUrl::FullyDecoded));
     InstalledRecord installed;
-    if (int code = fetchAndInstall(installerFor(invocation), url, QString(), item, {}, &installed)) {
+    if (int code = runJob(installerFor(invocation).installFromLink(session.provider(), url, item), &installed)) {
         return code;
     }
     printInstalled(invocation.json(), installed);

@@ -14,6 +14,6 @@ int runInstalled(const Invocation &invocation);
 int runUpdates(Session &session, const Invocation &invocation);
 int runUpdate(Session &session, const Invocation &invocation);
 int runUninstall(const Invocation &invocation);
-int runOpen(const Invocation &invocation);
+int runOpen(Session &session, const Invocation &invocation);
 
 } // namespace Calvix::Cli

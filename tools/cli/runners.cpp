@@ -166,56 +166,46 @@ int runShow(Session &session, const Invocation &invocation)
         session, invocation, session.provider().requestContent(invocation.arguments.at(0)), contentDetailColumns);
 }
 
+// A path below the current folder as a relative one, as it was asked for.
+static QString shownPath(const QString &path)
+{
+    const QString relative = QDir().relativeFilePath(path);
+    return relative.startsWith(u".."_s) ? path : relative;
+}
+
 int runDownload(Session &session, const Invocation &invocation)
 {
-    const QString id = invocation.arguments.at(0);
-    const QString item = invocation.has(u"item"_s) ? QString::number(invocation.value(u"item"_s).toInt()) : u"1"_s;
-    const auto link = session.fetch(session.provider().downloadLink(id, item));
-    if (link.code)
-        return link.code;
-    const QUrl url = link.result.url();
-    if (!url.isValid() || url.scheme().isEmpty()) {
-        printError(u"the server gave no download link for item %1 of content %2"_s.arg(item, id));
-        return ExitServerError;
-    }
-
     DownloadRequest request;
-    request.url = url;
+    request.contentId = invocation.arguments.at(0);
+    request.number = invocation.has(u"item"_s) ? invocation.value(u"item"_s).toInt() : 1;
     request.output = invocation.value(u"output"_s);
-    request.fallbackName = u"content-%1-%2"_s.arg(id, item);
-    request.mimeType = link.result.mimeType();
-    request.md5Sum = link.result.md5Sum();
     request.force = invocation.has(u"force"_s);
     request.showProgress = isTerminal(STDERR_FILENO);
-    if (request.md5Sum.isEmpty() && isWebUrl(url)) {
-        // Some servers give the sum only with the content item.
-        const auto content = session.fetch(session.provider().requestContent(id));
-        if (content.code)
-            return content.code;
-        request.md5Sum = content.result.downloadUrlDescription(item.toInt()).md5Sum();
-    }
 
     Downloaded saved;
-    if (int code = downloadFile(request, &saved))
+    if (int code = downloadFile(session.provider(), request, &saved))
         return code;
+    if (saved.resumedFrom > 0)
+        err() << "resumed after " << formatSize(saved.resumedFrom) << Qt::endl;
     if (saved.verified)
         err() << "MD5 verified" << Qt::endl;
     const bool toStdout = saved.file == u"-";
+    const DownloadItem &link = saved.link;
     const Record summary {
         {u"file"_s, {}, toStdout ? saved.file : QFileInfo(saved.file).absoluteFilePath()},
         {u"bytes"_s, {}, saved.bytes},
-        {u"url"_s, {}, url},
-        {u"mimeType"_s, {}, link.result.mimeType()},
-        {u"version"_s, {}, link.result.version()},
-        {u"packageType"_s, {}, link.result.packageType()},
-        {u"packageArch"_s, {}, link.result.packageArch()},
-        {u"tags"_s, {}, link.result.tags()},
-        {u"md5"_s, {}, request.md5Sum.isEmpty() ? Value() : Value(request.md5Sum)},
+        {u"url"_s, {}, link.url()},
+        {u"mimeType"_s, {}, link.mimeType()},
+        {u"version"_s, {}, link.version()},
+        {u"packageType"_s, {}, link.packageType()},
+        {u"packageArch"_s, {}, link.packageArch()},
+        {u"tags"_s, {}, link.tags()},
+        {u"md5"_s, {}, saved.md5.isEmpty() ? Value() : Value(saved.md5)},
         {u"md5Verified"_s, {}, saved.verified},
     };
     const QString line = toStdout
         ? u"wrote %1 to standard output"_s.arg(formatSize(saved.bytes))
-        : u"saved %1 (%2)"_s.arg(QDir::toNativeSeparators(saved.file), formatSize(saved.bytes));
+        : u"saved %1 (%2)"_s.arg(QDir::toNativeSeparators(shownPath(saved.file)), formatSize(saved.bytes));
     // With -o - the file is on standard output, so the summary goes to standard error.
     if (toStdout) {
         err() << (invocation.json() ? QString::fromUtf8(QJsonDocument(toJson(summary)).toJson()) : line + u'\n')

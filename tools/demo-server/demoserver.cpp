@@ -9,7 +9,10 @@
 #include <QHttpServerRouterRule>
 #include <QJsonObject>
 #include <QLocale>
+#include <QMessageAuthenticationCode>
 #include <QMetaEnum>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QUrlQuery>
 #include <QXmlStreamWriter>
 
@@ -42,6 +45,29 @@ QDateTime parseHttpDate(const QByteArray &text)
 {
     const QDateTime local = QLocale::c().toDateTime(QString::fromLatin1(text.trimmed()), httpDateFormat);
     return local.isValid() ? QDateTime(local.date(), local.time(), Qt::UTC) : QDateTime();
+}
+
+// A store numbers the active files of an item by name: the N-th in name order is file N.
+QList<const DownloadFile *> filesByName(const ContentItem &item)
+{
+    QList<const DownloadFile *> files;
+    for (const DownloadFile &file : item.files)
+        files.append(&file);
+    std::stable_sort(files.begin(), files.end(),
+        [](const DownloadFile *a, const DownloadFile *b) { return a->name < b->name; });
+    return files;
+}
+
+// "bytes=FIRST-" or "bytes=FIRST-LAST" of a file of size bytes; false for anything else.
+bool parseRange(const QByteArray &header, qint64 size, qint64 *first, qint64 *last)
+{
+    static const QRegularExpression pattern(u"^\\s*bytes\\s*=\\s*(\\d+)-(\\d*)\\s*$"_s);
+    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(header));
+    if (!match.hasMatch())
+        return false;
+    *first = match.captured(1).toLongLong();
+    *last = match.captured(2).isEmpty() ? size - 1 : std::min(size - 1, match.captured(2).toLongLong());
+    return true;
 }
 
 // If-None-Match wins over If-Modified-Since; tags compare weakly, as the header asks.
@@ -143,6 +169,9 @@ DemoServer::DemoServer(Catalog *catalog, const ServerOptions &options, QObject *
     , m_options(options)
     , m_limiter(options.rateLimit, options.rateLimitWindow)
 {
+    // A new secret each run: links of an earlier run are foreign and refused.
+    m_linkSecret.resize(32);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(m_linkSecret.data()), 8);
     m_http.router()->addConverter<PathSegment>(u"[^/]*"_s);
     m_http.route<RateLimitRule>(
         &m_limiter, apiPrefix, [this](const QHttpServerRequest &request) { return rateLimited(request); });
@@ -336,7 +365,9 @@ void DemoServer::addRoutes()
         });
 
     m_http.route(u"/files/<arg>/<arg>/<arg>"_s, Method::Get,
-        [this](const QString &id, const QString &index, const QString &name) { return file(id, index, name); });
+        [this](const QString &id, const QString &index, const QString &name, const QHttpServerRequest &request) {
+            return file(id, index, name, request);
+        });
     m_http.route(u"/previews/<arg>"_s, Method::Get, [this](const QString &name) { return preview(name); });
 }
 
@@ -393,10 +424,27 @@ QString DemoServer::expand(const QString &text) const
     return expanded;
 }
 
-QString DemoServer::fileUrl(const ContentItem &item, int index) const
+QString DemoServer::fileUrl(const ContentItem &item, int number) const
 {
-    const QString name = QString::fromLatin1(QUrl::toPercentEncoding(item.files.at(index - 1).name));
-    return rootUrl().toString() + u"files/%1/%2/%3"_s.arg(item.id).arg(index).arg(name);
+    const DownloadFile &file = *filesByName(item).at(number - 1);
+    // The expiry moves in steps of a tenth of the lifetime, so that a reply stays the same (and
+    // keeps its ETag) for a while, as a real store's cached replies do.
+    const qint64 step = std::max(1, m_options.linkLifetime / 10);
+    const qint64 expires = QDateTime::currentSecsSinceEpoch() / step * step + m_options.linkLifetime;
+    const QString name = QString::fromLatin1(QUrl::toPercentEncoding(file.name));
+    return rootUrl().toString()
+        + u"files/%1/%2/%3?expires=%4&token=%5"_s.arg(item.id)
+              .arg(number)
+              .arg(name)
+              .arg(expires)
+              .arg(QString::fromLatin1(linkToken(item.id, number, file.name, expires)));
+}
+
+QByteArray DemoServer::linkToken(const QString &id, int number, const QString &name, qint64 expires) const
+{
+    const QByteArray message = id.toUtf8() + '\n' + QByteArray::number(number) + '\n' + name.toUtf8() + '\n'
+        + QByteArray::number(expires);
+    return QMessageAuthenticationCode::hash(message, m_linkSecret, QCryptographicHash::Sha256).toHex();
 }
 
 QHttpServerResponse DemoServer::providerFile() const
@@ -501,8 +549,9 @@ void DemoServer::writeContent(QXmlStreamWriter &xml, const ContentItem &item) co
         writeText(xml, u"homepage"_s + number, expand(item.homePages.at(i).url));
         writeText(xml, u"homepagetype"_s + number, m_catalog->homePageTypeName(item.homePages.at(i).type));
     }
-    for (int i = 0; i < item.files.size(); ++i) {
-        const DownloadFile &file = item.files.at(i);
+    const QList<const DownloadFile *> files = filesByName(item);
+    for (int i = 0; i < files.size(); ++i) {
+        const DownloadFile &file = *files.at(i);
         const QString number = QString::number(i + 1);
         writeText(xml, u"downloadway"_s + number, u"1"_s);
         writeText(xml, u"downloadtype"_s + number, m_catalog->distributionName(file.distribution));
@@ -535,8 +584,8 @@ QHttpServerResponse DemoServer::downloadLink(const QString &id, const QString &i
     if (!ok || index < 1 || index > content->files.size())
         return ocsError(103, u"content item not found"_s);
     m_catalog->countDownload(id);
-    const DownloadFile &file = content->files.at(index - 1);
-    return ocsReply({100, {}, 1, 1}, [&](QXmlStreamWriter &xml) {
+    const DownloadFile &file = *filesByName(*content).at(index - 1);
+    QHttpServerResponse reply = ocsReply({100, {}, 1, 1}, [&](QXmlStreamWriter &xml) {
         xml.writeStartElement(u"content"_s);
         xml.writeAttribute(u"details"_s, u"download"_s);
         writeText(xml, u"downloadway"_s, u"1"_s);
@@ -554,6 +603,9 @@ QHttpServerResponse DemoServer::downloadLink(const QString &id, const QString &i
         writeText(xml, u"repository"_s, file.repository);
         xml.writeEndElement();
     });
+    // A fresh link each time: nobody may keep this reply.
+    reply.setHeader("Cache-Control"_ba, "no-store"_ba);
+    return reply;
 }
 
 QHttpServerResponse DemoServer::vote(const QString &id, const QHttpServerRequest &request)
@@ -579,16 +631,52 @@ QHttpServerResponse DemoServer::vote(const QString &id, const QHttpServerRequest
     return ocsReply({100, {}, 0, 0});
 }
 
-QHttpServerResponse DemoServer::file(const QString &id, const QString &index, const QString &name) const
+QHttpServerResponse DemoServer::file(
+    const QString &id, const QString &index, const QString &name, const QHttpServerRequest &request) const
 {
+    const auto refuse = [](Status status, const QByteArray &why) {
+        return QHttpServerResponse("text/plain"_ba, why + '\n', status);
+    };
     const ContentItem *item = m_catalog->content(id);
     const int number = index.toInt();
-    if (!item || number < 1 || number > item->files.size() || item->files.at(number - 1).name != name)
+    if (!item || number < 1 || number > item->files.size() || filesByName(*item).at(number - 1)->name != name)
         return QHttpServerResponse("text/plain"_ba, "file not found\n"_ba, Status::NotFound);
-    const DownloadFile &download = item->files.at(number - 1);
-    QHttpServerResponse response(download.mimeType.toUtf8(), m_catalog->fileData(download));
+    const QUrlQuery query(request.url());
+    const qint64 expires = query.queryItemValue(u"expires"_s).toLongLong();
+    const QByteArray token = query.queryItemValue(u"token"_s).toLatin1();
+    if (token.isEmpty() || token != linkToken(id, number, name, expires))
+        return refuse(Status::Forbidden, "invalid download link"_ba);
+    if (expires < QDateTime::currentSecsSinceEpoch())
+        return refuse(Status::Forbidden, "download link expired"_ba);
+
+    const DownloadFile &download = *filesByName(*item).at(number - 1);
+    const QByteArray data = m_catalog->fileData(download);
+    const QByteArray etag = '"' + download.md5 + '"';
+    const qint64 size = data.size();
+    qint64 first = 0;
+    qint64 last = size - 1;
+    // A range is served when If-Range, if sent, names this version of the file.
+    const QByteArray ifRange = request.value("If-Range").trimmed();
+    const bool ranged = parseRange(request.value("Range"), size, &first, &last) && (ifRange.isEmpty() || ifRange == etag);
+    QHttpServerResponse response = [&] {
+        if (!ranged)
+            return QHttpServerResponse(download.mimeType.toUtf8(), data);
+        if (first >= size || first > last) {
+            QHttpServerResponse unsatisfiable("text/plain"_ba, "range not satisfiable\n"_ba, Status::RequestRangeNotSatisfiable);
+            unsatisfiable.setHeader("Content-Range"_ba, "bytes */"_ba + QByteArray::number(size));
+            return unsatisfiable;
+        }
+        QHttpServerResponse partial(download.mimeType.toUtf8(), data.mid(first, last - first + 1), Status::PartialContent);
+        partial.setHeader("Content-Range"_ba,
+            "bytes "_ba + QByteArray::number(first) + '-' + QByteArray::number(last) + '/' + QByteArray::number(size));
+        return partial;
+    }();
     response.setHeader(
         "Content-Disposition"_ba, "attachment; filename=\""_ba + QUrl::toPercentEncoding(download.name) + '"');
+    response.setHeader("Accept-Ranges"_ba, "bytes"_ba);
+    response.setHeader("ETag"_ba, etag);
+    // The link is personal and short-lived; the bytes it names are not shared.
+    response.setHeader("Cache-Control"_ba, "private, max-age="_ba + QByteArray::number(m_options.maxAge));
     return response;
 }
 

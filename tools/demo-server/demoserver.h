@@ -35,6 +35,7 @@ struct ServerOptions
     QString logFile;
     bool verbose = false;
     int maxAge = 60; // seconds, for Cache-Control
+    int linkLifetime = 3600; // seconds a signed download link stays valid
     int rateLimit = 0; // API requests per window and client address; 0 for no limit
     int rateLimitWindow = 60; // seconds
     RateLimitStyle rateLimitStyle = RateLimitStyle::Ocs;
@@ -73,7 +74,9 @@ private:
     Auth authentication(const QHttpServerRequest &request) const;
     QHttpServerResponse authenticationRequired() const;
     QString expand(const QString &text) const;
-    QString fileUrl(const ContentItem &item, int index) const;
+    // The signed, expiring link of download number (1-based, in name order) of item.
+    QString fileUrl(const ContentItem &item, int number) const;
+    QByteArray linkToken(const QString &id, int number, const QString &name, qint64 expires) const;
 
     QHttpServerResponse providerFile() const;
     QHttpServerResponse config() const;
@@ -81,7 +84,8 @@ private:
     QHttpServerResponse contentItem(const QString &id) const;
     QHttpServerResponse downloadLink(const QString &id, const QString &item);
     QHttpServerResponse vote(const QString &id, const QHttpServerRequest &request);
-    QHttpServerResponse file(const QString &id, const QString &index, const QString &name) const;
+    QHttpServerResponse file(
+        const QString &id, const QString &index, const QString &name, const QHttpServerRequest &request) const;
     QHttpServerResponse preview(const QString &name) const;
     QHttpServerResponse comments(
         const QString &type, const QString &id, const QString &id2, const QHttpServerRequest &request) const;
@@ -103,6 +107,7 @@ private:
     RateLimiter m_limiter;
     ServerStats m_stats;
     quint16 m_port = 0;
+    QByteArray m_linkSecret; // signs the download links of this run
 };
 
 } // namespace Calvix::Demo

@@ -64,6 +64,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption verboseOption(u"verbose"_s, u"Print each request line to standard error."_s);
     const QCommandLineOption maxAgeOption(
         u"max-age"_s, u"Seconds a client may cache a reply (Cache-Control max-age, default 60)."_s, u"N"_s, u"60"_s);
+    const QCommandLineOption linkLifetimeOption(u"link-lifetime"_s,
+        u"Seconds a download link stays valid (default 3600); older or foreign links get 403."_s, u"SECONDS"_s,
+        u"3600"_s);
     const QCommandLineOption rateLimitOption(u"rate-limit"_s,
         u"Allow N API requests per SECONDS and client address, refuse the rest (default: no limit)."_s, u"N/SECONDS"_s);
     const QCommandLineOption rateLimitStyleOption(u"rate-limit-style"_s,
@@ -76,7 +79,7 @@ int main(int argc, char *argv[])
         u"ID"_s);
     parser.addOption(publishOption);
     parser.addOptions({portOption, dataOption, userOption, passwordOption, logOption, verboseOption, maxAgeOption,
-        rateLimitOption, rateLimitStyleOption});
+        linkLifetimeOption, rateLimitOption, rateLimitStyleOption});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -123,6 +126,11 @@ int main(int argc, char *argv[])
     options.maxAge = parser.value(maxAgeOption).toInt(&maxAgeOk);
     if (!maxAgeOk || options.maxAge < 0)
         return usageError(u"invalid --max-age %1: expected seconds, 0 or more"_s.arg(parser.value(maxAgeOption)));
+    bool lifetimeOk = false;
+    options.linkLifetime = parser.value(linkLifetimeOption).toInt(&lifetimeOk);
+    if (!lifetimeOk || options.linkLifetime < 1)
+        return usageError(
+            u"invalid --link-lifetime %1: expected seconds, 1 or more"_s.arg(parser.value(linkLifetimeOption)));
     if (parser.isSet(rateLimitOption)) {
         const QStringList parts = parser.value(rateLimitOption).split(u'/');
         bool countOk = false;
