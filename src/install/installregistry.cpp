@@ -2,6 +2,9 @@
 #include "installdestinations.h"
 
 #include <QAtomicInteger>
+#include <QDeadlineTimer>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -51,10 +54,25 @@ public:
     QString error;
     bool open = false;
 
+    bool busy = false; // the last failure was another connection holding a lock
+
     bool fail(const QSqlError &sqlError)
     {
         error = sqlError.text();
+        // SQLITE_BUSY and SQLITE_LOCKED, with their extended codes.
+        const int code = sqlError.nativeErrorCode().toInt();
+        busy = (code & 0xff) == 5 || (code & 0xff) == 6;
         return false;
+    }
+    bool useWal()
+    {
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("PRAGMA journal_mode")) || !query.next()) {
+            return fail(query.lastError());
+        }
+        const bool wal = query.value(0).toString() == u"wal";
+        query.finish(); // a statement still stepping holds a read transaction
+        return wal || exec(QStringLiteral("PRAGMA journal_mode = WAL"));
     }
     bool exec(const QString &statement)
     {
@@ -179,8 +197,18 @@ InstallRegistry::InstallRegistry(const QString &file)
         d->fail(d->db.lastError());
         return;
     }
-    d->open = d->exec(QStringLiteral("PRAGMA journal_mode = WAL")) && d->exec(QStringLiteral("PRAGMA foreign_keys = ON"))
-        && d->exec(QStringLiteral("PRAGMA synchronous = NORMAL")) && d->migrate();
+    // Switching to the write-ahead log, and the first read of a log another process is setting
+    // up or closing, can fail at once as busy instead of waiting; such a start is tried again.
+    QDeadlineTimer deadline(10000);
+    for (;;) {
+        d->busy = false;
+        d->open = d->useWal() && d->exec(QStringLiteral("PRAGMA foreign_keys = ON"))
+            && d->exec(QStringLiteral("PRAGMA synchronous = NORMAL")) && d->migrate();
+        if (d->open || !d->busy || deadline.hasExpired()) {
+            break;
+        }
+        QThread::msleep(5 + QRandomGenerator::global()->bounded(20));
+    }
     if (d->open) {
         d->error.clear();
     }
