@@ -10,6 +10,10 @@
 #include <archive_entry.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -98,6 +102,82 @@ QString systemError()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+// Sums the files on a thread of its own while the next ones are written. Pieces come in file
+// order; the queue is bounded, so a slow sum holds the writer back instead of filling memory.
+class Hasher
+{
+public:
+    Hasher()
+        : m_thread([this] { loop(); })
+    { }
+    ~Hasher() { finish(); }
+
+    void add(qsizetype index, const char *data, qsizetype size, bool last)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_room.wait(lock, [this] { return m_queued < maxQueued; });
+        m_queue.push_back({index, QByteArray(data, size), last});
+        m_queued += size;
+        m_ready.notify_one();
+    }
+
+    // Waits for the sums, by index into the paths.
+    const QHash<qsizetype, QString> &finish()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_ready.notify_one();
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+        return m_sums;
+    }
+
+private:
+    struct Piece
+    {
+        qsizetype index;
+        QByteArray data;
+        bool last;
+    };
+    static constexpr qsizetype maxQueued = qsizetype(8) << 20;
+
+    void loop()
+    {
+        QCryptographicHash md5(QCryptographicHash::Md5);
+        for (;;) {
+            Piece piece;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_ready.wait(lock, [this] { return !m_queue.empty() || m_done; });
+                if (m_queue.empty()) {
+                    return;
+                }
+                piece = std::move(m_queue.front());
+                m_queue.pop_front();
+                m_queued -= piece.data.size();
+                m_room.notify_one();
+            }
+            md5.addData(piece.data);
+            if (piece.last) {
+                m_sums.insert(piece.index, QString::fromLatin1(md5.result().toHex()));
+                md5.reset();
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::condition_variable m_room;
+    std::deque<Piece> m_queue;
+    qsizetype m_queued = 0;
+    bool m_done = false;
+    QHash<qsizetype, QString> m_sums; // written by the thread, read after it ended
+    std::thread m_thread;
+};
+
 class Extraction
 {
 public:
@@ -136,6 +216,8 @@ private:
     QList<Link> m_links;
     QSet<QString> m_linkPaths;
     QByteArray m_buffer = QByteArray(1 << 16, Qt::Uninitialized);
+    Hasher m_hasher;
+    QList<QPair<qsizetype, qsizetype>> m_sameSums; // a hard link's path and its file's, by index
 };
 
 Outcome Extraction::makeFolder(const QString &path)
@@ -178,7 +260,8 @@ Outcome Extraction::writeFile(archive *a, archive_entry *entry, const QString &p
         return Outcome::fileError(QStringLiteral("cannot write %1: %2").arg(path, systemError()));
     }
     m_files.insert(path);
-    QCryptographicHash md5(QCryptographicHash::Md5);
+    const qsizetype index = m_paths->size();
+    m_paths->append({path, 0, QString()});
     qint64 size = 0;
     for (;;) {
         if (m_cancel.load(std::memory_order_relaxed)) {
@@ -190,6 +273,7 @@ Outcome Extraction::writeFile(archive *a, archive_entry *entry, const QString &p
                                         .arg(path, QString::fromLocal8Bit(archive_error_string(a))));
         }
         if (read == 0) {
+            m_hasher.add(index, nullptr, 0, true);
             break;
         }
         m_written += read;
@@ -210,10 +294,10 @@ Outcome Extraction::writeFile(archive *a, archive_entry *entry, const QString &p
             data += done;
             left -= done;
         }
-        md5.addData(QByteArrayView(m_buffer.constData(), read));
+        m_hasher.add(index, m_buffer.constData(), read, false);
         size += read;
     }
-    m_paths->append({path, size, QString::fromLatin1(md5.result().toHex())});
+    (*m_paths)[index].size = size;
     return {};
 }
 
@@ -363,7 +447,8 @@ Outcome Extraction::run(const QString &archiveFile, const Progress &progress)
                 m_files.insert(path);
                 const auto original = std::find_if(m_paths->cbegin(), m_paths->cend(),
                     [&](const InstalledRecord::Path &p) { return p.path == target; });
-                m_paths->append({path, original->size, original->md5});
+                m_sameSums.append({m_paths->size(), original - m_paths->cbegin()});
+                m_paths->append({path, original->size, QString()});
             }
         } else {
             switch (archive_entry_filetype(entry)) {
@@ -397,6 +482,13 @@ Outcome Extraction::run(const QString &archiveFile, const Progress &progress)
                 progress(done, archiveSize);
             }
         }
+    }
+    const QHash<qsizetype, QString> &sums = m_hasher.finish();
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
+        (*m_paths)[it.key()].md5 = it.value();
+    }
+    for (const auto &[link, file] : std::as_const(m_sameSums)) {
+        (*m_paths)[link].md5 = m_paths->at(file).md5;
     }
     if (Outcome links = checkLinks(); !links.ok()) {
         return links;

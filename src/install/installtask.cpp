@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <future>
 #include <csignal>
 #include <cstdio>
 #include <sys/stat.h>
@@ -102,9 +103,11 @@ Result runTask(const Task &task, const Progress &progress, const std::atomic_boo
 
     InstalledRecord record = task.item;
     record.setFileSize(source.size());
-    record.setFileMd5(fileMd5(task.file));
+    // The sum of the whole file is taken on a thread of its own while the archive is unpacked.
+    std::future<QString> md5 = std::async(std::launch::async, [file = task.file] { return fileMd5(file); });
     QList<InstalledRecord::Path> paths; // relative to fresh
-    if (isArchive(task.file)) {
+    const bool archive = isArchive(task.file);
+    if (archive) {
         if (Outcome extracted = extractArchive(task.file, fresh, task.limits, progress, cancel, &paths); !extracted.ok()) {
             return fail(extracted);
         }
@@ -139,10 +142,14 @@ Result runTask(const Task &task, const Progress &progress, const std::atomic_boo
             return fail(Outcome::fileError(QStringLiteral("cannot copy %1 into %2").arg(task.file, destination)));
         }
         QFile(fresh + u'/' + name).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-        paths.append({name, record.fileSize(), record.fileMd5()});
+        paths.append({name, record.fileSize(), QString()}); // the file's sum, filled in below
         if (progress) {
             progress(source.size(), source.size());
         }
+    }
+    record.setFileMd5(md5.get());
+    if (!archive) {
+        paths.first().md5 = record.fileMd5();
     }
     if (cancel.load()) {
         return fail(Outcome::aborted());
