@@ -107,6 +107,11 @@ public:
     QStringList tags() const;
     /// Sets tags().
     void setTags(const QStringList &tags);
+    /// The freedesktop.org type of the item ("xdg_type"), e.g. "icons", when the server sends it
+    /// with the item; otherwise empty and the category's Category::xdgType() tells. \since 6.3
+    QString xdgType() const;
+    /// Sets xdgType(). \since 6.3
+    void setXdgType(const QString &xdgType);
 
     /// Every further field, keyed by element name, in key order.
     QMap<QString, QString> attributes() const;

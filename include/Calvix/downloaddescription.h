@@ -3,6 +3,7 @@
 
 #include <Calvix/calvix_export.h>
 
+#include <QMultiMap>
 #include <QSharedDataPointer>
 #include <QString>
 #include <QStringList>
@@ -122,6 +123,13 @@ public:
     QStringList tags() const;
     /// Sets tags().
     void setTags(const QStringList &tags);
+    /**
+     * The tags read as key/value pairs: "data##mimetype=application/x-xz" gives the key
+     * "mimetype" and the value "application/x-xz"; the group before "##" is dropped and a tag
+     * without "=" is a key with an empty value. Keys are lower-case; empty tags are left out.
+     * Derived from tags(). \since 6.3
+     */
+    QMultiMap<QString, QString> tagValues() const;
     /// The MD5 sum of the file as hexadecimal text ("downloadmd5sum"), empty when the server gave none.
     /// \since 6.3
     QString md5Sum() const;

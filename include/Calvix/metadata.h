@@ -77,7 +77,8 @@ public:
         ChecksumMismatch, ///< a downloaded file did not match the checksum the server gave
         NotAFile, ///< a download answered with a page (HTML) instead of the file
         TargetExists, ///< a download's target exists, or another running download writes it
-        WriteFailed, ///< a download could not be written: a full disk, a folder without write access
+        WriteFailed, ///< a download or an install could not be written: a full disk, a folder without write access, the install registry
+        ArchiveRefused, ///< an archive to install was refused as unsafe or too large; message() says why \since 6.3
     };
 
     /// NoError, status code 0, one total item and one item per page, everything else empty.

@@ -21,6 +21,7 @@ public:
     QList<Icon> icons;
     QList<QUrl> videos;
     QStringList tags;
+    QString xdgType;
     QMap<QString, QString> attributes;
 };
 
@@ -33,6 +34,7 @@ CALVIX_SCALAR_PROPERTY(Content, int, numberOfComments, setNumberOfComments)
 CALVIX_PROPERTY(Content, QDateTime, created, setCreated)
 CALVIX_PROPERTY(Content, QDateTime, updated, setUpdated)
 CALVIX_PROPERTY(Content, QStringList, tags, setTags)
+CALVIX_PROPERTY(Content, QString, xdgType, setXdgType)
 
 QList<Icon> Content::icons() const
 {
@@ -315,6 +317,7 @@ const ChildRule<ContentPrivate> contentChildren[] = {
     {u"icon", readIcon},
     {u"video", append<&ContentPrivate::videos, &Text::toUrl>},
     {u"tags", text<&ContentPrivate::tags, &Text::splitAtCommas>},
+    {u"xdg_type", text<&ContentPrivate::xdgType>},
 };
 // Every other child is a field of the protocol and lands in the attribute map.
 const auto contentFormat = ItemFormat<ContentPrivate>({u"content"}, contentChildren)

@@ -48,4 +48,21 @@ CALVIX_PROPERTY(DownloadDescription, QString, version, setVersion)
 CALVIX_PROPERTY(DownloadDescription, QString, packageType, setPackageType)
 CALVIX_PROPERTY(DownloadDescription, QString, packageArch, setPackageArch)
 
+QMultiMap<QString, QString> DownloadDescription::tagValues() const
+{
+    QMultiMap<QString, QString> values;
+    for (const QString &tag : d->tags) {
+        QStringView rest = QStringView(tag).trimmed();
+        if (const qsizetype group = rest.indexOf(u"##"); group >= 0) {
+            rest = rest.mid(group + 2);
+        }
+        const qsizetype equals = rest.indexOf(u'=');
+        const QStringView key = (equals < 0 ? rest : rest.left(equals)).trimmed();
+        if (!key.isEmpty()) {
+            values.insert(key.toString().toLower(), equals < 0 ? QString() : rest.mid(equals + 1).trimmed().toString());
+        }
+    }
+    return values;
+}
+
 } // namespace Calvix

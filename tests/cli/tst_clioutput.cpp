@@ -60,9 +60,10 @@ void TestCliOutput::exitCodeOfEveryFailure_data()
         {Failure::NotAFile, 3},
         {Failure::TargetExists, 3},
         {Failure::WriteFailed, 3},
+        {Failure::ArchiveRefused, 3},
     };
     // One row per kind, in the order of the enumeration; a new kind needs its row.
-    QCOMPARE(table.size(), qsizetype(Failure::WriteFailed) + 1);
+    QCOMPARE(table.size(), qsizetype(Failure::ArchiveRefused) + 1);
     for (qsizetype i = 0; i < table.size(); ++i) {
         QCOMPARE(int(table.at(i).first), int(i));
         QTest::addRow("failure %d", int(i)) << table.at(i).first << table.at(i).second;

@@ -191,6 +191,57 @@ private Q_SLOTS:
         QTEST(Content::Parser().parse(contentReply(children)).tags(), "tags");
     }
 
+    void xdgType_data()
+    {
+        QTest::addColumn<QString>("children");
+        QTest::addColumn<QString>("xdgType");
+        QTest::addColumn<bool>("inAttributes");
+
+        QTest::newRow("sent") << u"<xdg_type>icons</xdg_type>"_s << u"icons"_s << false;
+        QTest::newRow("CDATA") << u"<xdg_type><![CDATA[gtk3_themes]]></xdg_type>"_s << u"gtk3_themes"_s << false;
+        QTest::newRow("empty element") << u"<xdg_type/>"_s << QString() << false;
+        QTest::newRow("absent") << u"<typeid>1</typeid>"_s << QString() << false;
+    }
+
+    void xdgType()
+    {
+        QFETCH(QString, children);
+        const Content content = Content::Parser().parse(contentReply(children));
+        QTEST(content.xdgType(), "xdgType");
+        QTEST(content.attributes().contains(u"xdg_type"_s), "inAttributes");
+    }
+
+    // Tags as real stores send them, with the group before "##".
+    void downloadTagValues_data()
+    {
+        QTest::addColumn<QString>("tags");
+        QTest::addColumn<QStringList>("pairs"); // key=value, in key order
+
+        QTest::newRow("store tags")
+            << u"data##mimetype=application/x-xz,application##packagetype=appimage,application##architecture=x86_64"_s
+            << QStringList({u"architecture=x86_64"_s, u"mimetype=application/x-xz"_s, u"packagetype=appimage"_s});
+        QTest::newRow("no group, no value, empty parts")
+            << u"plasma##version=5,,beta, Data##MimeType = image/png "_s
+            << QStringList({u"beta="_s, u"mimetype=image/png"_s, u"version=5"_s});
+        QTest::newRow("value with '='") << u"data##note=a=b"_s << QStringList({u"note=a=b"_s});
+        QTest::newRow("only a group") << u"data##"_s << QStringList();
+        QTest::newRow("none") << QString() << QStringList();
+    }
+
+    void downloadTagValues()
+    {
+        QFETCH(QString, tags);
+        const Content content
+            = Content::Parser().parse(contentReply(u"<downloadname1>f</downloadname1><downloadtags1>"_s + tags
+                                                   + u"</downloadtags1>"_s));
+        const QMultiMap<QString, QString> values = content.downloadUrlDescription(1).tagValues();
+        QStringList pairs;
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            pairs.append(it.key() + u'=' + it.value());
+        }
+        QTEST(pairs, "pairs");
+    }
+
     // Numbered downloads are found in the map's key order and only when they have a name.
     void discoversDownloads()
     {

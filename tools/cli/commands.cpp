@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "checks.h"
+#include "install.h"
 #include "runners.h"
 #include "settings.h"
 
@@ -144,6 +145,36 @@ const QList<Command> &commands()
                      "folders, no leading dot, no control characters); without one it is content-ID-N.\n"
                      "When the server gives an MD5 sum, the file is checked against it (\"MD5 verified\");\n"
                      "a mismatch fails with exit status 3 and keeps nothing."_s),
+        Command(u"install"_s, u"install a content item where the desktop looks for its kind"_s, u"ID"_s, runInstall)
+            .takes(1, 1, {checkContentId})
+            .withOptions({{u"item"_s, u"N"_s, u"which download of the item (default: chosen by its tags)"_s, {},
+                              checkPositive},
+                {u"to"_s, u"DIR"_s, u"install into DIR instead of the folder of the item's kind"_s}})
+            .explain(u"Icons and cursors go to $XDG_DATA_HOME/icons, wallpapers, fonts, colour schemes, themes and\n"
+                     "emoticons to theirs, other kinds to $XDG_DATA_HOME/calvix/installed/KIND. An archive is\n"
+                     "checked before anything is written and moved into place only when whole; an unsafe one\n"
+                     "(absolute or '..' paths, links out, devices, too many members or bytes) exits 3 with\n"
+                     "the reason. What was installed is recorded in $XDG_DATA_HOME/calvix/installed.sqlite."_s),
+        Command(u"installed"_s, u"list the installed items"_s, {}, nullptr).withoutNetwork(runInstalled),
+        Command(u"updates"_s, u"list the updates of the installed items"_s, {}, runUpdates)
+            .explain(u"Every installed item is read from its provider; an update is a newer version or a changed\n"
+                     "file of the same name, or a newer file of the same name stem. Items from providers the\n"
+                     "provider files do not announce are listed on standard error as not checked."_s),
+        Command(u"update"_s, u"install the updates of installed items"_s, u"ID... | --all"_s, runUpdate)
+            .takes(0, -1)
+            .withOptions({{u"all"_s, {}, u"update every installed item"_s}})
+            .checkedBy(checkUpdateTargets),
+        Command(u"uninstall"_s, u"remove installed items"_s, u"ID..."_s, nullptr)
+            .takes(1, -1, {checkContentId})
+            .withoutNetwork(runUninstall)
+            .explain(u"Removes exactly the recorded files and the folders only they filled; a file changed since\n"
+                     "the install is kept and named on standard error."_s),
+        Command(u"open"_s, u"install from an ocs://install link of a web store"_s, u"URL"_s, runOpen)
+            .takes(1, 1)
+            .withOptions({{u"to"_s, u"DIR"_s, u"install into DIR instead of the folder of the link's type"_s}})
+            .explain(u"Takes the links 'ocs://install?url=…&type=…&filename=…' behind web stores' Install buttons;\n"
+                     "the type picks the destination and the same checks apply as to 'calvix install'. The file\n"
+                     "is fetched with the chosen provider's settings (timeout, certificates)."_s),
         Command(u"vote"_s, u"rate a content item from 0 to 100"_s, u"ID RATING"_s, runVote)
             .takes(2, 2, {checkContentId, checkRating})
             .needs(Login::Optional),

@@ -48,6 +48,7 @@ constexpr ExitCode exitCodeOf(Metadata::Failure failure)
     case Failure::NotAFile:
     case Failure::TargetExists:
     case Failure::WriteFailed:
+    case Failure::ArchiveRefused:
         return ExitNetwork;
     case Failure::Aborted:
         return ExitInterrupted; // the client aborts a job only for a signal

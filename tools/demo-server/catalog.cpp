@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <functional>
@@ -334,6 +335,56 @@ QByteArray Catalog::fileData(const DownloadFile &file) const
     }
     data.truncate(file.size);
     return data;
+}
+
+namespace
+{
+// "2.0" -> "2.1", "1.0.3" -> "1.0.4", "5" -> "6"; a version without a number gets ".1".
+QString nextVersion(const QString &version)
+{
+    static const QRegularExpression lastNumber(u"(\\d+)(\\D*)$"_s);
+    const QRegularExpressionMatch match = lastNumber.match(version);
+    if (!match.hasMatch())
+        return version + u".1"_s;
+    return version.left(match.capturedStart(1)) + QString::number(match.captured(1).toLongLong() + 1) + match.captured(2);
+}
+} // namespace
+
+QString Catalog::publish(const QString &contentId)
+{
+    const auto it = std::find_if(m_contents.begin(), m_contents.end(),
+        [&](const ContentItem &item) { return item.id == contentId; });
+    if (it == m_contents.end())
+        return {};
+    if (!m_published)
+        m_published = std::make_shared<QTemporaryDir>();
+    const QString version = nextVersion(it->version);
+    for (DownloadFile &file : it->files) {
+        const QString oldVersion = file.version.isEmpty() ? it->version : file.version;
+        const QString newVersion = file.version == it->version || file.version.isEmpty() ? version : nextVersion(file.version);
+        if (!oldVersion.isEmpty() && file.name.contains(oldVersion)) {
+            file.name.replace(file.name.lastIndexOf(oldVersion), oldVersion.size(), newVersion);
+        } else if (!file.path.isEmpty()) {
+            // The same name with other bytes: a text line at the end, which the formats served here allow.
+            const QString copy = m_published->filePath(u"%1-%2-%3"_s.arg(contentId, newVersion, file.name));
+            QFile out(copy);
+            if (out.open(QIODevice::WriteOnly)) {
+                out.write(fileData(file) + "\n# published " + newVersion.toUtf8() + '\n');
+                out.close();
+                file.path = copy;
+                file.size = out.size();
+            }
+        } else {
+            ++file.size;
+        }
+        file.version = newVersion;
+        file.md5 = QCryptographicHash::hash(fileData(file), QCryptographicHash::Md5).toHex();
+    }
+    it->version = version;
+    touch();
+    it->changedTime = m_modified;
+    it->changed = m_modified.toString(Qt::ISODate);
+    return version;
 }
 
 void Catalog::countDownload(const QString &contentId)

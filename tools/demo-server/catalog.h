@@ -9,6 +9,9 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
 
 #include <optional>
 
@@ -147,6 +150,11 @@ public:
     // Records a vote of 0..100; the item's score becomes the rounded mean of all its votes.
     bool vote(const QString &contentId, int value);
 
+    // Puts out a new version of an item, as its author would: the last number of each file's
+    // version goes up, a file whose name carries the version is renamed, and one whose name
+    // does not gets new bytes. Returns the new version, or an empty string for an unknown item.
+    QString publish(const QString &contentId);
+
     QByteArray preview(const QString &fileName) const { return m_previews.value(fileName); }
 
     std::optional<Profile> person(const QString &id) const;
@@ -182,6 +190,7 @@ private:
     QHash<QString, QMap<QPair<QString, QString>, PrivateValue>> m_privateData;
     int m_nextCommentId = 1;
     QDateTime m_modified;
+    std::shared_ptr<QTemporaryDir> m_published; // the files of published versions
 };
 
 } // namespace Calvix::Demo

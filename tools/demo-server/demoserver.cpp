@@ -276,6 +276,15 @@ void DemoServer::addRoutes()
 {
     // Each handler takes the request last so that QHttpServer binds the path placeholders first.
     m_http.route(statsPath, Method::Get, [this] { return stats(); });
+    // For tests and the tour: a new version of an item appears, as when its author uploads one.
+    m_http.route(u"/admin/publish/<arg>"_s, Method::Post, [this](const QString &id) {
+        const QString version = m_catalog->publish(id);
+        QHttpServerResponse response = version.isEmpty()
+            ? QHttpServerResponse(QJsonObject {{u"error"_s, u"no content %1"_s.arg(id)}}, Status::NotFound)
+            : QHttpServerResponse(QJsonObject {{u"id"_s, id}, {u"version"_s, version}});
+        response.setHeader("Cache-Control"_ba, "no-store"_ba);
+        return response;
+    });
     m_http.route(u"/ocs/providers.xml"_s, Method::Get, [this] { return providerFile(); });
     m_http.route(u"/ocs/v1/config"_s, Method::Get, [this] { return config(); });
 

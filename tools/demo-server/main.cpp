@@ -73,6 +73,11 @@ int main(int argc, char *argv[])
         u"How to refuse: \"ocs\" (an OCS reply with status code 200, HTTP 200; the default) or \"http\" "
         "(HTTP 429 with Retry-After)."_s,
         u"STYLE"_s, u"ocs"_s);
+    const QCommandLineOption publishOption(u"publish"_s,
+        u"Put out a new version of content ID before serving, as POST /admin/publish/ID does while running "
+        "(repeatable)."_s,
+        u"ID"_s);
+    parser.addOption(publishOption);
     parser.addOptions({portOption, dataOption, userOption, passwordOption, logOption, verboseOption, maxAgeOption,
         linkLifetimeOption, rateLimitOption, rateLimitStyleOption});
     parser.process(app);
@@ -100,6 +105,13 @@ int main(int argc, char *argv[])
     if (!catalog.load(dataDir, &error)) {
         err << "calvix-demo-server: " << error << Qt::endl;
         return 1;
+    }
+
+    for (const QString &id : parser.values(publishOption)) {
+        if (catalog.publish(id).isEmpty()) {
+            err << "calvix-demo-server: --publish: no content " << id << Qt::endl;
+            return 2;
+        }
     }
 
     // The demo account is for the demo only; its defaults are public.

@@ -4,7 +4,7 @@ _calvix()
     local cur prev words cword
     _init_completion || return
 
-    local commands="providers config categories search show download vote comments comment me cache privatedata"
+    local commands="providers config categories search show download vote comments comment me cache privatedata install installed updates update uninstall open"
     local globals="--provider-file --provider --user --password-file --timeout --cacert --no-cache --offline --json --verbose --help -h --version"
 
     case $prev in
@@ -13,6 +13,10 @@ _calvix()
             return
             ;;
         --provider | --user | --timeout | --page | --pagesize | --category | --item)
+            return
+            ;;
+        --to)
+            _filedir -d
             return
             ;;
         --sort)
@@ -44,6 +48,9 @@ _calvix()
         search) options="--category --user --sort --page --pagesize" ;;
         comments) options="--page --pagesize" ;;
         download) options="--item --output -o --force" ;;
+        install) options="--item --to" ;;
+        update) options="--all" ;;
+        open) options="--to" ;;
         cache) [[ $cur != -* ]] && COMPREPLY=($(compgen -W "clear" -- "$cur")) && return ;;
         privatedata) [[ $i -eq $((cword - 1)) ]] && COMPREPLY=($(compgen -W "get set" -- "$cur")) && return ;;
     esac

@@ -1,5 +1,5 @@
 # fish completion for calvix; tests/cli checks that it offers every command and option, and no other.
-set -l commands providers config categories search show download vote comments comment me cache privatedata
+set -l commands providers config categories search show download vote comments comment me cache privatedata install installed updates update uninstall open
 
 complete -c calvix -f
 complete -c calvix -n "not __fish_seen_subcommand_from $commands" -l provider-file -r -F -d 'Read the servers from this provider file'
@@ -27,6 +27,12 @@ complete -c calvix -n "not __fish_seen_subcommand_from $commands" -a comment -d 
 complete -c calvix -n "not __fish_seen_subcommand_from $commands" -a me -d 'Show the profile of the logged-in user'
 complete -c calvix -n "not __fish_seen_subcommand_from $commands" -a cache -d 'Empty the cache of server replies'
 complete -c calvix -n "not __fish_seen_subcommand_from $commands" -a privatedata -d 'Read or store a value kept for the logged-in user'
+complete -c calvix -n "not __fish_seen_subcommand_from $commands" -a install -d "Install a content item where the desktop looks for its kind"
+complete -c calvix -n "not __fish_seen_subcommand_from $commands" -a installed -d 'List the installed items'
+complete -c calvix -n "not __fish_seen_subcommand_from $commands" -a updates -d 'List the updates of the installed items'
+complete -c calvix -n "not __fish_seen_subcommand_from $commands" -a update -d 'Install the updates of installed items'
+complete -c calvix -n "not __fish_seen_subcommand_from $commands" -a uninstall -d 'Remove installed items'
+complete -c calvix -n "not __fish_seen_subcommand_from $commands" -a open -d 'Install from an ocs://install link of a web store'
 
 complete -c calvix -n "__fish_seen_subcommand_from search" -l category -x -d 'Only items in this category'
 complete -c calvix -n "__fish_seen_subcommand_from search" -l user -x -d 'Only items published by NAME'
@@ -36,5 +42,8 @@ complete -c calvix -n "__fish_seen_subcommand_from search comments" -l pagesize 
 complete -c calvix -n "__fish_seen_subcommand_from download" -l item -x -d 'Which download of the item'
 complete -c calvix -n "__fish_seen_subcommand_from download" -s o -l output -r -F -d 'Write to FILE'
 complete -c calvix -n "__fish_seen_subcommand_from download" -l force -d 'Replace a file that exists'
+complete -c calvix -n "__fish_seen_subcommand_from install" -l item -x -d 'Which download of the item'
+complete -c calvix -n "__fish_seen_subcommand_from install open" -l to -r -a '(__fish_complete_directories)' -d 'Install into DIR'
+complete -c calvix -n "__fish_seen_subcommand_from update" -l all -d 'Update every installed item'
 complete -c calvix -n "__fish_seen_subcommand_from cache" -a clear -d 'Remove every cached reply'
 complete -c calvix -n "__fish_seen_subcommand_from privatedata" -a 'get set'
