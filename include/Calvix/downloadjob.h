@@ -57,8 +57,11 @@ struct DownloadSpec;
  * streamed to the disk in bounded pieces, never held in memory.
  *
  * A started job emits finished() exactly once, also after abort(), and then deletes itself at
- * the next pass of the event loop. A job that is never started belongs to its creator. A job
- * lives in the thread that created it. Needs a login only where the server's download calls do.
+ * the next pass of the event loop. A job that is never started belongs to its creator. Needs a
+ * login only where the server's download calls do.
+ *
+ * Thread safety: not thread-safe; create, start, abort and read the job in the thread that
+ * created it, whose event loop runs it; never move it to another thread.
  * \since 6.3
  */
 class CALVIX_EXPORT DownloadJob : public QObject
