@@ -2,10 +2,8 @@
 #include "calvixdebug_p.h"
 #include "credentialattributes_p.h"
 #include "platforminterfaces_p.h"
-#include "readmemo_p.h"
 #include "replyguard_p.h"
 
-#include <QAbstractNetworkCache>
 #include <QAuthenticator>
 #include <QElapsedTimer>
 #include <QMetaEnum>
@@ -402,18 +400,9 @@ void BaseJob::dataFinished()
         if (const int nul = body.indexOf('\0'); nul >= 0) {
             body.truncate(nul);
         }
-        // A body from the cache that was decoded and found whole before in this thread comes back
-        // as that same text, which also lets the typed readers hand back what they read from it.
-        QString text = d->fromCache ? ReadMemo::text(body) : QString();
+        const QString text = QString::fromUtf8(body);
         QString why;
-        Envelope envelope = Envelope::Whole;
-        if (text.isNull()) {
-            text = QString::fromUtf8(body);
-            envelope = checkEnvelope(text, reply, &why);
-            if (d->fromCache && envelope == Envelope::Whole) {
-                text = ReadMemo::remember(body, text);
-            }
-        }
+        const Envelope envelope = checkEnvelope(text, reply, &why);
         if (envelope != Envelope::Missing) {
             parse(text);
         }
@@ -433,8 +422,8 @@ void BaseJob::dataFinished()
             d->metadata.setHeaders(reply->rawHeaderPairs());
         }
         // An OCS failure ("too many requests" among them) must not be answered from the cache.
-        if (QNetworkAccessManager *manager = reply->manager(); !success && manager && manager->cache()) {
-            manager->cache()->remove(reply->url());
+        if (PlatformCacheV2 *cache = PlatformInterfaces::withCache(d->internals); !success && cache) {
+            cache->discardCachedReply(reply->request());
         }
     }
     finish();

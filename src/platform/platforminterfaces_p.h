@@ -2,6 +2,7 @@
 #ifndef CALVIX_PLATFORMINTERFACES_P_H
 #define CALVIX_PLATFORMINTERFACES_P_H
 
+#include "platformcache.h"
 #include "platformdependentv3.h"
 
 namespace Calvix
@@ -21,6 +22,12 @@ inline PlatformDependentV3 *notReady(PlatformDependent *platform)
 {
     auto *withReadiness = dynamic_cast<PlatformDependentV3 *>(platform);
     return withReadiness && !withReadiness->isReady() ? withReadiness : nullptr;
+}
+
+/// The platform as the interface that discards stored replies, or null when it keeps none.
+inline PlatformCacheV2 *withCache(PlatformDependent *platform)
+{
+    return dynamic_cast<PlatformCacheV2 *>(platform);
 }
 } // namespace PlatformInterfaces
 } // namespace Calvix

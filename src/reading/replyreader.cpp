@@ -1,7 +1,6 @@
 #include "replyreader_p.h"
 #include "itemreader_p.h"
 #include "parser.h"
-#include "readmemo_p.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -24,7 +23,6 @@ void readEnvelope(QXmlStreamReader &xml, const QStringList &itemNames, Internal:
         if (xml.name() == u"meta") {
             Internal::readMeta(xml, metadata);
             if (warnOnMetaError && xml.hasError()) {
-                ReadMemo::noteXmlWarning();
                 qWarning() << "XML Error: " << xml.errorString();
             }
         } else if (where == Internal::ItemsIn::Data && xml.name() == u"data") {
@@ -103,7 +101,6 @@ void Internal::readReply(const QString &xmlString, const QStringList &itemNames,
     if (!xml.hasError()) {
         return;
     }
-    ReadMemo::noteXmlWarning();
     if (where == ItemsIn::AnyElement) {
         qWarning() << "parse():: XML Error: " << xml.errorString() << "\nIn XML:\n" << loggableXml(xmlString);
     } else {

@@ -8,7 +8,6 @@
 #include "postjob.h"
 #include "providermanager.h"
 #include "putjob.h"
-#include "readmemo_p.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -75,7 +74,7 @@ struct CacheFixture : PolicyFixture
     QTemporaryDir folder;
     CacheFixture() { platform.setCacheDirectory(folder.path(), CacheSize); }
     Outcome read() { return ::run(*this, provider.requestContent(QStringLiteral("1"))); }
-    DiskCache *cache() { return qobject_cast<DiskCache *>(platform.networkAccessManager()->cache()); }
+    ReplyCache *cache() { return &platform.replyCache(); }
 };
 
 /// Overwrites every file in the folder with bytes that are no cache entry; returns how many.
@@ -203,9 +202,7 @@ class TestCache : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { ReadMemo::clear(); }
-
-    void repeatedHitReusesTheRead_data()
+    void hitReadsLikeTheNetwork_data()
     {
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<bool>("list");
@@ -217,9 +214,8 @@ private Q_SLOTS:
         QTest::newRow("store reply, list job") << QStringLiteral("store-content.xml") << true;
     }
 
-    // The third read is answered from what the second read of the same cached body kept; all
-    // three must agree in every field.
-    void repeatedHitReusesTheRead()
+    // Reads from the disk and from memory agree with the network read in every field.
+    void hitReadsLikeTheNetwork()
     {
         QFETCH(QString, fixture);
         QFETCH(bool, list);
@@ -231,14 +227,10 @@ private Q_SLOTS:
         QVERIFY(!network.fromCache);
         QCOMPARE(network.metadata.error(), Metadata::NoError);
         QVERIFY(!network.items.isEmpty());
-        QCOMPARE(ReadMemo::size(), 0); // network replies are not remembered
         const Read first = readContent(f, list);
         QVERIFY(first.fromCache);
-        QCOMPARE(ReadMemo::size(), 1);
-        QCOMPARE(ReadMemo::reads(), 1);
         const Read again = readContent(f, list);
         QVERIFY(again.fromCache);
-        QCOMPARE(ReadMemo::reads(), 1);
         for (const Read *read : {&first, &again}) {
             QCOMPARE(describe(read->metadata), describe(network.metadata));
             QCOMPARE(read->items.size(), network.items.size());
@@ -249,62 +241,7 @@ private Q_SLOTS:
         QCOMPARE(f.server.requestCount(), 1);
     }
 
-    // An item handed back from the memo is a copy: changing it leaves the next hit's item alone.
-    void reusedItemsAreCopies()
-    {
-        CacheFixture f;
-        f.server.setHandler([](const Request &) { return content("A", Fresh); });
-        QVERIFY(!readContent(f, true).fromCache);
-        QVERIFY(readContent(f, true).fromCache);
-        Read changed = readContent(f, true);
-        QCOMPARE(changed.items.size(), 1);
-        changed.items[0].setName(QStringLiteral("changed"));
-        changed.items[0].addAttribute(QStringLiteral("extra"), QStringLiteral("1"));
-        changed.metadata.setStatusString(QStringLiteral("changed"));
-        const Read next = readContent(f, true);
-        QCOMPARE(next.items.size(), 1);
-        QCOMPARE(next.items.at(0).name(), QStringLiteral("A"));
-        QVERIFY(next.items.at(0).attribute(QStringLiteral("extra")).isNull());
-        QCOMPARE(next.metadata.statusString(), QStringLiteral("ok"));
-        QCOMPARE(ReadMemo::reads(), 1);
-    }
-
-    // A list and a single item read from one body are kept apart.
-    void listAndItemOfOneBody()
-    {
-        const QByteArray body = fixtureBytes(QStringLiteral("content-downloaditem.xml"));
-        CacheFixture f;
-        f.server.setHandler([body](const Request &) { return cachedBody(body); });
-        const QList<Content> items = readContent(f, true).items;
-        const QList<Content> item = readContent(f, false).items;
-        QCOMPARE(items.size(), 2);
-        QCOMPARE(item.size(), 1);
-        for (int round = 0; round < 2; ++round) {
-            QCOMPARE(readContent(f, true).items.size(), 2);
-            const Read single = readContent(f, false);
-            QCOMPARE(single.items.size(), 1);
-            QCOMPARE(describe(single.items.at(0)), describe(item.at(0)));
-        }
-    }
-
-    // However many distinct bodies come from the cache, a thread remembers a bounded few.
-    void memoIsBounded()
-    {
-        CacheFixture f;
-        int version = 0;
-        f.server.setHandler([&version](const Request &) { return content(QByteArray::number(version), Fresh); });
-        for (version = 0; version < 3 * ReadMemo::MaxBodies; ++version) {
-            f.cache()->clear();
-            QVERIFY(!readContent(f, true).fromCache);
-            const Read hit = readContent(f, true);
-            QVERIFY(hit.fromCache);
-            QCOMPARE(hit.items.value(0).name(), QString::number(version));
-            QVERIFY(ReadMemo::size() <= ReadMemo::MaxBodies);
-        }
-        QCOMPARE(ReadMemo::size(), ReadMemo::MaxBodies);
-    }
-
-    // A cached body with an XML error in its middle is read anew each time, warning included.
+    // A cached body with an XML error in its middle warns each time it is read.
     void brokenBodyWarnsEveryTime()
     {
         CacheFixture f;
@@ -316,7 +253,6 @@ private Q_SLOTS:
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^parseList\\(\\):: XML Error")));
             readContent(f, true);
         }
-        QCOMPARE(ReadMemo::reads(), 0);
     }
 
     void offByDefault()
@@ -656,7 +592,7 @@ private Q_SLOTS:
         f.server.setHandler([](const Request &) { return content("A", Fresh); });
         QVERIFY(!f.read().fromCache);
         const QNetworkRequest request = f.provider.createRequest(QStringLiteral("content/data/1"));
-        const std::unique_ptr<QNetworkReply> reply(CachePolicy::freshReply(f.platform.networkAccessManager(), request));
+        const std::unique_ptr<QNetworkReply> reply(f.platform.replyCache().freshReply(request, f.platform.networkAccessManager()));
         QVERIFY(reply);
         QNetworkReply *r = reply.get();
         const auto abortReply = [r] { r->abort(); };
@@ -689,8 +625,7 @@ private Q_SLOTS:
         QCOMPARE(f.server.requestCount(), 2);
     }
 
-    // A request with credentials gets the memory copy only of an entry marked public; otherwise
-    // it takes the access manager's way, as before.
+    // A request with a login never gets the copy of an entry an anonymous read stored.
     void memoryHitsAndCredentials_data()
     {
         QTest::addColumn<bool>("credentials");
@@ -698,7 +633,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("fromMemory");
         QTest::newRow("anonymous, private") << false << QByteArray("max-age=1800, private") << true;
         QTest::newRow("credentials, private") << true << QByteArray("max-age=1800, private") << false;
-        QTest::newRow("credentials, public") << true << QByteArray("max-age=1800, public") << true;
+        QTest::newRow("credentials, public") << true << QByteArray("max-age=1800, public") << false;
     }
 
     void memoryHitsAndCredentials()
@@ -715,7 +650,7 @@ private Q_SLOTS:
         const QNetworkRequest request = f.provider.createRequest(QStringLiteral("content/data/1"));
         QCOMPARE(request.hasRawHeader("Authorization"), credentials);
         QNetworkAccessManager *manager = f.platform.networkAccessManager();
-        std::unique_ptr<QNetworkReply> reply(CachePolicy::freshReply(manager, request));
+        std::unique_ptr<QNetworkReply> reply(f.platform.replyCache().freshReply(request, manager));
         QCOMPARE(bool(reply), fromMemory);
         if (reply) {
             QSignalSpy finished(reply.get(), &QNetworkReply::finished);
@@ -756,7 +691,7 @@ private Q_SLOTS:
         }
         const QNetworkRequest request = f.provider.createRequest(QStringLiteral("content/data/1"));
         const std::unique_ptr<QNetworkReply> fromMemory(
-            CachePolicy::freshReply(f.platform.networkAccessManager(), request));
+            f.platform.replyCache().freshReply(request, f.platform.networkAccessManager()));
         QVERIFY(!fromMemory);
         QCOMPARE(f.cache()->memoryBytes(), 0);
         if (damage) {
