@@ -261,6 +261,10 @@ void ProviderManager::parseProviderFile(QXmlStreamReader &xml, const QUrl &file)
     // Text handed over by the application is its own business; a file that is none is a failure.
     if (const QString why = notAProviderFile(xml, root, read); !file.isEmpty() && !why.isNull()) {
         warnUnloadable(file, why);
+        // A portal's page, say, must not stand in for the file on the next run.
+        if (PlatformCacheV2 *cache = PlatformInterfaces::withCache(d->platform); cache && !file.isLocalFile()) {
+            cache->discardCachedReply(QNetworkRequest(file));
+        }
         Q_EMIT failedToLoad(file, QNetworkReply::ProtocolFailure);
         return;
     }
