@@ -1049,6 +1049,11 @@ void ReplyCache::forgetUnder(const QByteArray &folder)
 
 QNetworkReply *ReplyCache::freshReply(const QNetworkRequest &request, QObject *parent)
 {
+    return answer(request, parent, nullptr);
+}
+
+QNetworkReply *ReplyCache::answer(const QNetworkRequest &request, QObject *parent, Stale *stale)
+{
     const auto settings = this->settings();
     if (!settings || request.hasRawHeader("Range")) {
         return nullptr;
@@ -1077,13 +1082,25 @@ QNetworkReply *ReplyCache::freshReply(const QNetworkRequest &request, QObject *p
         held.reset();
     }
     if (held) {
-        if ((anyAge || held->isFresh(now)) && varyMatches(*settings, request, *held)) {
+        if (!varyMatches(*settings, request, *held)) {
+            return nullptr;
+        }
+        if (anyAge || held->isFresh(now)) {
             return new StoredReply(request, *held, parent);
+        }
+        if (stale) {
+            *stale = {path, held, stamp};
         }
         return nullptr;
     }
     const auto entry = lookup(*settings, request, path, false, &stamp);
-    if (!entry || !(anyAge || entry->isFresh(now)) || !varyMatches(*settings, request, *entry)) {
+    if (!entry || !varyMatches(*settings, request, *entry)) {
+        return nullptr;
+    }
+    if (!anyAge && !entry->isFresh(now)) {
+        if (stale) {
+            *stale = {path, entry, stamp};
+        }
         return nullptr;
     }
     const auto full = withBody(path, entry, stamp);
@@ -1103,7 +1120,8 @@ QNetworkReply *ReplyCache::get(QNetworkAccessManager *manager, const QNetworkReq
     if (request.hasRawHeader("Range")) {
         return manager->get(request);
     }
-    if (QNetworkReply *stored = freshReply(request, manager)) {
+    Stale stale;
+    if (QNetworkReply *stored = answer(request, manager, &stale)) {
         return stored;
     }
     const int mode = request.attribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork).toInt();
@@ -1116,14 +1134,9 @@ QNetworkReply *ReplyCache::get(QNetworkAccessManager *manager, const QNetworkReq
         connect(manager, &QNetworkAccessManager::authenticationRequired, manager,
             [](QNetworkReply *reply, QAuthenticator *) { reply->setProperty(ChallengedProperty, true); });
     }
-    if (mode == QNetworkRequest::PreferNetwork) {
-        FileStamp stamp;
-        const QByteArray path = entryPath(*settings, request, keyOf(*settings, request));
-        const auto entry = lookup(*settings, request, path, false, &stamp);
-        if (entry && varyMatches(*settings, request, *entry)
-            && (!entry->header("ETag").isEmpty() || !entry->header("Last-Modified").isEmpty())) {
-            return new RevalidatingReply(shared_from_this(), manager, request, path, entry, stamp);
-        }
+    if (const auto &entry = stale.entry; entry && mode == QNetworkRequest::PreferNetwork
+        && (!entry->header("ETag").isEmpty() || !entry->header("Last-Modified").isEmpty())) {
+        return new RevalidatingReply(shared_from_this(), manager, request, stale.path, entry, stale.stamp);
     }
     QNetworkReply *reply = manager->get(request);
     const std::weak_ptr<ReplyCache> cache = weak_from_this();
@@ -1189,6 +1202,9 @@ bool ReplyCache::writeEntry(const Settings &settings, const QByteArray &path, co
     if (fd >= 0) {
         written = ::close(fd) == 0 && written;
     }
+    // Renaming over an existing file makes ext4 write the new one out at once (auto_da_alloc),
+    // a few ms; without the old file the rename is only a rename. A reader meanwhile misses.
+    ::unlink(path.constData());
     if (!written || ::rename(temporary.constData(), path.constData()) != 0) {
         ::unlink(temporary.constData());
         if (!settings.warned.exchange(true)) {
@@ -1242,7 +1258,11 @@ std::shared_ptr<const StoredEntry> ReplyCache::refreshed(const QNetworkRequest &
     }
     updated->expiresMs = expiryOf(updated->headers, QDateTime::currentMSecsSinceEpoch());
     updated->revalidate = hasDirective(directives, "no-cache") || hasDirective(directives, "must-revalidate");
-    writeEntry(*settings, path, *updated);
+    // A 304 that changes nothing (no new expiry, no new validator) leaves the file as it is.
+    if (updated->headers != full->headers || updated->expiresMs != full->expiresMs
+        || updated->revalidate != full->revalidate) {
+        writeEntry(*settings, path, *updated);
+    }
     return updated;
 }
 

@@ -141,6 +141,14 @@ private:
     struct Memory;
     friend class RevalidatingReply;
 
+    /// A stale entry found on the way, for the revalidation.
+    struct Stale
+    {
+        QByteArray path;
+        std::shared_ptr<const StoredEntry> entry;
+        FileStamp stamp;
+    };
+    QNetworkReply *answer(const QNetworkRequest &request, QObject *parent, Stale *stale);
     std::shared_ptr<const Settings> settings() const;
     QByteArray keyOf(const Settings &settings, const QNetworkRequest &request) const;
     QByteArray entryPath(const Settings &settings, const QNetworkRequest &request, const QByteArray &key) const;
