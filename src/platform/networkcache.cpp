@@ -157,7 +157,9 @@ quint64 checksum(QByteArrayView body)
         h = mix(h, word);
     }
     quint64 tail = 0;
-    std::memcpy(&tail, data, size_t(left));
+    if (left > 0) {
+        std::memcpy(&tail, data, size_t(left));
+    }
     h = mix(h, tail);
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdULL;
