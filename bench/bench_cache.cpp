@@ -66,7 +66,7 @@ void readPageQt(benchmark::State &state, Scenario scenario)
 {
     const int items = int(state.range(0));
     const QByteArray body = CalvixBench::listReply(CalvixBench::Kind::Content, items).toUtf8();
-    const bool fresh = scenario == Scenario::FreshHit;
+    const bool fresh = scenario == Scenario::FreshHit || scenario == Scenario::FreshHitFromFile;
     CalvixBench::ServerThread server([&](CalvixTest::TestServer &s) {
         s.setHandler([body, fresh](const Request &request) {
             if (!fresh && request.header("If-None-Match") == Etag) {
@@ -98,8 +98,19 @@ void readPageQt(benchmark::State &state, Scenario scenario)
     };
     readOnce();
     server.forgetRequests();
-    for (auto _ : state) {
-        readOnce();
+    if (scenario == Scenario::FreshHitFromFile) {
+        // What the cache's row from the file pays per read besides: Qt reads its file anyway.
+        const QByteArray entry = QFile::encodeName(entryFile(folder.path(), QStringLiteral("*.d")));
+        for (auto _ : state) {
+            state.PauseTiming();
+            ::utimensat(AT_FDCWD, entry.constData(), nullptr, 0);
+            state.ResumeTiming();
+            readOnce();
+        }
+    } else {
+        for (auto _ : state) {
+            readOnce();
+        }
     }
     if (!ok) {
         state.SkipWithError("a read failed");
@@ -248,6 +259,8 @@ void CalvixBench::registerCacheBenchmarks()
             ->MinTime(1.0);
     }
     benchmark::RegisterBenchmark("cache/qt_fresh_hit", readPageQt, Scenario::FreshHit)
+        ->ArgName("items")->Arg(0)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+    benchmark::RegisterBenchmark("cache/qt_fresh_hit_touched", readPageQt, Scenario::FreshHitFromFile)
         ->ArgName("items")->Arg(0)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
     benchmark::RegisterBenchmark("cache/qt_stale_304", readPageQt, Scenario::Revalidated304)
         ->ArgName("items")->Arg(0)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond)->MinTime(1.0);

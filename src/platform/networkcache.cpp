@@ -938,7 +938,7 @@ bool ReplyCache::varyMatches(const Settings &settings, const QNetworkRequest &re
 }
 
 std::shared_ptr<const StoredEntry> ReplyCache::lookup(
-    const Settings &settings, const QNetworkRequest &request, const QByteArray &path, bool withBody, FileStamp *stamp)
+    const QByteArray &key, const QByteArray &path, Body withBody, FileStamp *stamp)
 {
     OpenFile file(path);
     struct stat info;
@@ -951,28 +951,41 @@ std::shared_ptr<const StoredEntry> ReplyCache::lookup(
         forget(path);
         return std::shared_ptr<const StoredEntry>();
     };
-    char prefix[EntryFormat::Prefix];
-    if (!readFully(file.fd, prefix, sizeof prefix, 0)) {
+    // One read takes the header part, and the whole of a small entry; a big stale entry's body
+    // is never read.
+    constexpr qint64 FirstRead = 4096;
+    const qint64 first = qMin(stamp->size, FirstRead);
+    char start[FirstRead];
+    if (first < EntryFormat::Prefix || !readFully(file.fd, start, first, 0)) {
         return damaged();
     }
-    const qint64 length = EntryFormat::headerLength(QByteArrayView(prefix, sizeof prefix));
+    const qint64 length = EntryFormat::headerLength(QByteArrayView(start, first));
     if (length < 0 || EntryFormat::Prefix + length > stamp->size) {
         return damaged();
     }
-    QByteArray header(length, Qt::Uninitialized);
+    QByteArray header;
+    if (EntryFormat::Prefix + length <= first) {
+        header = QByteArray::fromRawData(start + EntryFormat::Prefix, length);
+    } else {
+        header.resize(length);
+        if (!readFully(file.fd, header.data(), length, EntryFormat::Prefix)) {
+            return damaged();
+        }
+    }
     auto entry = std::make_shared<StoredEntry>();
-    if (!readFully(file.fd, header.data(), length, EntryFormat::Prefix)
-        || !EntryFormat::decodeHeader(header, entry.get())
-        || EntryFormat::Prefix + length + entry->bodySize != stamp->size) {
+    if (!EntryFormat::decodeHeader(header, entry.get()) || EntryFormat::Prefix + length + entry->bodySize != stamp->size) {
         return damaged();
     }
     // Another request's entry under the same name: never served, and left alone.
-    if (entry->key != keyOf(settings, request)) {
+    if (entry->key != key) {
         return {};
     }
-    if (withBody) {
+    if (withBody == Body::Yes || (withBody == Body::IfFresh && entry->isFresh(QDateTime::currentMSecsSinceEpoch()))) {
+        const qint64 offset = EntryFormat::Prefix + length;
+        const qint64 inStart = qMax<qint64>(0, first - offset);
         QByteArray body(entry->bodySize, Qt::Uninitialized);
-        if (!readFully(file.fd, body.data(), entry->bodySize, EntryFormat::Prefix + length)
+        std::memcpy(body.data(), start + offset, size_t(inStart));
+        if (!readFully(file.fd, body.data() + inStart, entry->bodySize - inStart, offset + inStart)
             || !EntryFormat::bodyMatches(*entry, body)) {
             return damaged();
         }
@@ -1095,7 +1108,7 @@ QNetworkReply *ReplyCache::answer(const QNetworkRequest &request, QObject *paren
         }
         return nullptr;
     }
-    const auto entry = lookup(*settings, request, path, false, &stamp);
+    const auto entry = lookup(key, path, anyAge ? Body::Yes : Body::IfFresh, &stamp);
     if (!entry || !varyMatches(*settings, request, *entry)) {
         return nullptr;
     }
@@ -1234,7 +1247,7 @@ std::shared_ptr<const StoredEntry> ReplyCache::refreshed(const QNetworkRequest &
     if (!full) {
         // Replaced meanwhile, say by another process that revalidated it too.
         FileStamp now;
-        full = lookup(*settings, request, path, true, &now);
+        full = lookup(keyOf(*settings, request), path, Body::Yes, &now);
         if (!full) {
             return {};
         }
@@ -1310,9 +1323,10 @@ void ReplyCache::discard(const QNetworkRequest &request)
     if (!settings) {
         return;
     }
-    const QByteArray path = entryPath(*settings, request, keyOf(*settings, request));
+    const QByteArray key = keyOf(*settings, request);
+    const QByteArray path = entryPath(*settings, request, key);
     FileStamp stamp;
-    if (lookup(*settings, request, path, false, &stamp)) {
+    if (lookup(key, path, Body::No, &stamp)) {
         ::unlink(path.constData());
     }
     forget(path);

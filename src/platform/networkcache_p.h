@@ -74,14 +74,14 @@ bool decodeHeader(QByteArrayView header, StoredEntry *entry);
 /// Whether body is the body the header part announces.
 bool bodyMatches(const StoredEntry &entry, QByteArrayView body);
 /// Reads a whole entry file; false when any part of it is damaged.
-CALVIX_EXPORT bool decode(QByteArrayView file, StoredEntry *entry);
+bool decode(QByteArrayView file, StoredEntry *entry);
 } // namespace EntryFormat
 
 /// Hooks for tests: they must not be touched otherwise.
 namespace CacheTesting
 {
 /// Bits of the key's hash that name an entry file; 0, the default, names it by the whole hash.
-CALVIX_EXPORT extern std::atomic<int> nameBits;
+extern std::atomic<int> nameBits;
 } // namespace CacheTesting
 
 /**
@@ -102,7 +102,7 @@ CALVIX_EXPORT extern std::atomic<int> nameBits;
  * most); each answer from memory first checks with one stat() that the file is still the one
  * read, so an entry that another process replaced or dropped is not served from memory.
  */
-class CALVIX_EXPORT ReplyCache : public QObject, public std::enable_shared_from_this<ReplyCache>
+class ReplyCache : public QObject, public std::enable_shared_from_this<ReplyCache>
 {
     Q_OBJECT
 public:
@@ -152,10 +152,11 @@ private:
     std::shared_ptr<const Settings> settings() const;
     QByteArray keyOf(const Settings &settings, const QNetworkRequest &request) const;
     QByteArray entryPath(const Settings &settings, const QNetworkRequest &request, const QByteArray &key) const;
-    /// The stored entry of request: its header part only unless withBody. Damaged entries are
-    /// deleted. Null when there is none for this very request.
-    std::shared_ptr<const StoredEntry> lookup(const Settings &settings, const QNetworkRequest &request,
-        const QByteArray &path, bool withBody, FileStamp *stamp);
+    /// Which entries lookup() reads the body of: none, all, or those fresh now.
+    enum class Body { No, Yes, IfFresh };
+    /// The stored entry of request, with its body as body asks. Damaged entries are deleted.
+    /// Null when there is none for this very request.
+    std::shared_ptr<const StoredEntry> lookup(const QByteArray &key, const QByteArray &path, Body body, FileStamp *stamp);
     /// Reads the body of entry from path if the file is still stamp; null otherwise.
     std::shared_ptr<const StoredEntry> withBody(
         const QByteArray &path, const std::shared_ptr<const StoredEntry> &entry, const FileStamp &stamp);
