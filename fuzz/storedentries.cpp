@@ -55,9 +55,10 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     // Two names for every entry, so the input is found at either.
     CacheTesting::nameBits = 1;
     scopeFolder = ReplyCache::ownedFolder(folder->path()) + u'/'
-        + QString::fromLatin1(QCryptographicHash::hash(QByteArray("scope\n" + Scope.toUtf8()), QCryptographicHash::Sha256)
-                                  .toHex()
-                                  .left(32));
+        + QString::fromLatin1(
+            QCryptographicHash::hash(QByteArray("scope\n" + Scope.toUtf8()), QCryptographicHash::Sha256)
+                .toHex()
+                .left(32));
     QDir().mkpath(scopeFolder);
     return 0;
 }
@@ -68,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size) - 4);
-    const quint32 damage = quint32(data[size - 4]) << 24 | quint32(data[size - 3]) << 16
-        | quint32(data[size - 2]) << 8 | quint32(data[size - 1]);
+    const quint32 damage = quint32(data[size - 4]) << 24 | quint32(data[size - 3]) << 16 | quint32(data[size - 2]) << 8
+        | quint32(data[size - 1]);
     const StoredEntry entry = build(input);
     QByteArray file = EntryFormat::encode(entry);
 

@@ -49,7 +49,8 @@ void guardReply(QNetworkReply *reply, QObject *context)
     reply->setReadBufferSize(MaxReplySize + ReadAhead);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, context, checkHeaders);
     QObject::connect(reply, &QNetworkReply::downloadProgress, context, checkBody);
-    QObject::connect(reply, &QNetworkReply::readyRead, context, [reply, checkBody] { checkBody(reply->bytesAvailable()); });
+    QObject::connect(
+        reply, &QNetworkReply::readyRead, context, [reply, checkBody] { checkBody(reply->bytesAvailable()); });
 }
 
 QString guardFailure(const QNetworkReply *reply)

@@ -108,8 +108,7 @@ qint64 expiryOf(const HeaderList &headers, qint64 nowMs)
         if (!at.isValid()) {
             return nowMs - 1000;
         }
-        return date.isValid() ? nowMs + (at.toMSecsSinceEpoch() - date.toMSecsSinceEpoch())
-                              : at.toMSecsSinceEpoch();
+        return date.isValid() ? nowMs + (at.toMSecsSinceEpoch() - date.toMSecsSinceEpoch()) : at.toMSecsSinceEpoch();
     }
     // The usual heuristic: a tenth of the time since the last change, a day at most.
     if (const QDateTime modified = httpDate(headerOf(headers, "Last-Modified")); modified.isValid()) {
@@ -121,9 +120,9 @@ qint64 expiryOf(const HeaderList &headers, qint64 nowMs)
 // Fields of the transfer, not of the reply: the stored body is the decoded one.
 bool isTransferHeader(const QByteArray &name)
 {
-    static const QByteArrayView names[] = {"connection", "keep-alive", "transfer-encoding", "content-encoding",
-        "content-length", "set-cookie", "set-cookie2", "proxy-authenticate", "proxy-connection", "trailer",
-        "upgrade", "te"};
+    static const QByteArrayView names[]
+        = {"connection", "keep-alive", "transfer-encoding", "content-encoding", "content-length", "set-cookie",
+            "set-cookie2", "proxy-authenticate", "proxy-connection", "trailer", "upgrade", "te"};
     const QByteArray lower = name.toLower();
     return std::find(std::begin(names), std::end(names), QByteArrayView(lower)) != std::end(names);
 }
@@ -227,8 +226,7 @@ struct OpenFile
     int fd = -1;
     explicit OpenFile(const QByteArray &path)
         : fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC))
-    {
-    }
+    { }
     ~OpenFile()
     {
         if (fd >= 0) {
@@ -241,8 +239,9 @@ struct OpenFile
 
 bool isHex(QByteArrayView text)
 {
-    return !text.isEmpty()
-        && std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+    });
 }
 
 // Names the cache gives: scope folders (32 hex digits), entries ("<hex>.e"), temporary files.
@@ -274,8 +273,7 @@ struct FoundFile
 };
 
 // The regular files and folders directly in folder, never through a symbolic link.
-template<typename Visit>
-void listFolder(const QByteArray &folder, Visit visit)
+template <typename Visit> void listFolder(const QByteArray &folder, Visit visit)
 {
     DIR *dir = ::opendir(folder.constData());
     if (!dir) {
@@ -349,8 +347,7 @@ class WholeReply : public QNetworkReply
 public:
     explicit WholeReply(QObject *parent)
         : QNetworkReply(parent)
-    {
-    }
+    { }
 
     void abort() override
     {
@@ -442,7 +439,8 @@ public:
         setStored(entry);
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         setFinished(true);
-        QMetaObject::invokeMethod(this, [this] { deliver(true); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { deliver(true); }, Qt::QueuedConnection);
     }
 };
 } // namespace
@@ -661,9 +659,8 @@ private:
                 Q_EMIT downloadProgress(received, total);
             }
         });
-        connect(inner, &QNetworkReply::sslErrors, this, [this](const QList<QSslError> &errors) {
-            Q_EMIT sslErrors(errors);
-        });
+        connect(inner, &QNetworkReply::sslErrors, this,
+            [this](const QList<QSslError> &errors) { Q_EMIT sslErrors(errors); });
         connect(inner, &QNetworkReply::finished, this, [this, inner] { innerFinished(inner); });
     }
 
@@ -894,8 +891,9 @@ QByteArray ReplyCache::entryPath(const Settings &settings, const QNetworkRequest
 {
     QString scope = request.attribute(CachePolicy::ScopeAttribute).toString();
     if (scope.isEmpty()) {
-        scope = request.url().adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery
-            | QUrl::RemoveFragment).toString();
+        scope = request.url()
+                    .adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+                    .toString();
     }
     const QByteArray folder
         = QCryptographicHash::hash(QByteArray("scope\n" + scope.toUtf8()), QCryptographicHash::Sha256).toHex().left(32);
@@ -906,7 +904,8 @@ QByteArray ReplyCache::entryPath(const Settings &settings, const QNetworkRequest
     return settings.root + '/' + folder + '/' + name + ".e";
 }
 
-HeaderList ReplyCache::varyOf(const Settings &settings, const QNetworkRequest &request, const QByteArray &varyHeader) const
+HeaderList ReplyCache::varyOf(
+    const Settings &settings, const QNetworkRequest &request, const QByteArray &varyHeader) const
 {
     HeaderList vary;
     for (const QByteArray &part : varyHeader.split(',')) {
@@ -915,10 +914,10 @@ HeaderList ReplyCache::varyOf(const Settings &settings, const QNetworkRequest &r
             continue;
         }
         // Only digests: the values may be logins.
-        const QByteArray value = name == "authorization" ? loginId(settings.secret, request)
-                                                         : request.rawHeader(name);
+        const QByteArray value = name == "authorization" ? loginId(settings.secret, request) : request.rawHeader(name);
         vary.append({name,
-            QMessageAuthenticationCode::hash(QByteArray(name + '\n' + value), settings.secret, QCryptographicHash::Sha256)
+            QMessageAuthenticationCode::hash(
+                QByteArray(name + '\n' + value), settings.secret, QCryptographicHash::Sha256)
                 .toHex()
                 .left(32)});
     }
@@ -973,7 +972,8 @@ std::shared_ptr<const StoredEntry> ReplyCache::lookup(
         }
     }
     auto entry = std::make_shared<StoredEntry>();
-    if (!EntryFormat::decodeHeader(header, entry.get()) || EntryFormat::Prefix + length + entry->bodySize != stamp->size) {
+    if (!EntryFormat::decodeHeader(header, entry.get())
+        || EntryFormat::Prefix + length + entry->bodySize != stamp->size) {
         return damaged();
     }
     // Another request's entry under the same name: never served, and left alone.
@@ -1017,7 +1017,8 @@ std::shared_ptr<const StoredEntry> ReplyCache::withBody(
     return full;
 }
 
-void ReplyCache::remember(const QByteArray &path, const FileStamp &stamp, const std::shared_ptr<const StoredEntry> &entry)
+void ReplyCache::remember(
+    const QByteArray &path, const FileStamp &stamp, const std::shared_ptr<const StoredEntry> &entry)
 {
     QMutexLocker locker(&m_mutex);
     Memory &memory = *m_memory;
@@ -1073,7 +1074,8 @@ QNetworkReply *ReplyCache::answer(const QNetworkRequest &request, QObject *paren
     if (!settings || request.hasRawHeader("Range")) {
         return nullptr;
     }
-    const int mode = request.attribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork).toInt();
+    const int mode
+        = request.attribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork).toInt();
     if (mode == QNetworkRequest::AlwaysNetwork) {
         return nullptr;
     }
@@ -1139,7 +1141,8 @@ QNetworkReply *ReplyCache::get(QNetworkAccessManager *manager, const QNetworkReq
     if (QNetworkReply *stored = answer(request, manager, &stale)) {
         return stored;
     }
-    const int mode = request.attribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork).toInt();
+    const int mode
+        = request.attribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork).toInt();
     if (mode == QNetworkRequest::AlwaysCache) {
         return CachePolicy::offlineReply(request, QNetworkAccessManager::GetOperation);
     }
@@ -1167,7 +1170,8 @@ std::shared_ptr<const StoredEntry> ReplyCache::store(
     const QNetworkRequest &request, QNetworkReply *reply, const QByteArray &body)
 {
     const auto settings = this->settings();
-    if (!settings || settings->maxBytes <= 0 || body.isEmpty() || reply->operation() != QNetworkAccessManager::GetOperation
+    if (!settings || settings->maxBytes <= 0 || body.isEmpty()
+        || reply->operation() != QNetworkAccessManager::GetOperation
         || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200
         || !request.attribute(QNetworkRequest::CacheSaveControlAttribute, true).toBool()) {
         return {};

@@ -156,12 +156,14 @@ private:
     enum class Body { No, Yes, IfFresh };
     /// The stored entry of request, with its body as body asks. Damaged entries are deleted.
     /// Null when there is none for this very request.
-    std::shared_ptr<const StoredEntry> lookup(const QByteArray &key, const QByteArray &path, Body body, FileStamp *stamp);
+    std::shared_ptr<const StoredEntry> lookup(
+        const QByteArray &key, const QByteArray &path, Body body, FileStamp *stamp);
     /// Reads the body of entry from path if the file is still stamp; null otherwise.
     std::shared_ptr<const StoredEntry> withBody(
         const QByteArray &path, const std::shared_ptr<const StoredEntry> &entry, const FileStamp &stamp);
     /// Stores the finished network reply of request when the rules allow it; returns the entry.
-    std::shared_ptr<const StoredEntry> store(const QNetworkRequest &request, QNetworkReply *reply, const QByteArray &body);
+    std::shared_ptr<const StoredEntry> store(
+        const QNetworkRequest &request, QNetworkReply *reply, const QByteArray &body);
     /// The stored entry at path refreshed by the headers of a 304 answer, or null when it is gone.
     std::shared_ptr<const StoredEntry> refreshed(const QNetworkRequest &request, const QByteArray &path,
         const std::shared_ptr<const StoredEntry> &entry, const FileStamp &stamp, const HeaderList &notModified);

@@ -65,8 +65,7 @@ private:
             char request[4096];
             if (::recv(client, request, sizeof request, 0) > 0
                 && ::send(client, m_head.constData(), size_t(m_head.size()), MSG_NOSIGNAL) > 0) {
-                while (!m_stop && ::send(client, block.constData(), size_t(block.size()), MSG_NOSIGNAL) > 0) {
-                }
+                while (!m_stop && ::send(client, block.constData(), size_t(block.size()), MSG_NOSIGNAL) > 0) { }
             }
             ::close(client);
         }
@@ -95,9 +94,10 @@ private Q_SLOTS:
     void endlessFastBody_data()
     {
         QTest::addColumn<QByteArray>("head");
-        QTest::newRow("no length") << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConnection: close\r\n\r\n");
-        QTest::newRow("chunked")
-            << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nTransfer-Encoding: chunked\r\n\r\n");
+        QTest::newRow("no length") << QByteArray(
+            "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConnection: close\r\n\r\n");
+        QTest::newRow("chunked") << QByteArray(
+            "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nTransfer-Encoding: chunked\r\n\r\n");
     }
 
     // Ends as too large, however far ahead the sender is, without taking the body into memory.
