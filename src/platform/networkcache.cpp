@@ -1247,11 +1247,12 @@ std::shared_ptr<const StoredEntry> ReplyCache::refreshed(const QNetworkRequest &
     if (!settings) {
         return {};
     }
-    auto full = withBody(path, entry, stamp);
+    // The entry may be gone by now (a write, a trim, another process), or replaced, say by another
+    // process that revalidated it too.
+    FileStamp fullStamp = stamp;
+    std::shared_ptr<const StoredEntry> full = stampOf(path) == stamp ? withBody(path, entry, stamp) : nullptr;
     if (!full) {
-        // Replaced meanwhile, say by another process that revalidated it too.
-        FileStamp now;
-        full = lookup(keyOf(*settings, request), path, Body::Yes, &now);
+        full = lookup(keyOf(*settings, request), path, Body::Yes, &fullStamp);
         if (!full) {
             return {};
         }
@@ -1277,10 +1278,15 @@ std::shared_ptr<const StoredEntry> ReplyCache::refreshed(const QNetworkRequest &
     }
     updated->expiresMs = expiryOf(updated->headers, QDateTime::currentMSecsSinceEpoch());
     updated->revalidate = hasDirective(directives, "no-cache") || hasDirective(directives, "must-revalidate");
-    // A 304 that changes nothing (no new expiry, no new validator) leaves the file as it is.
+    // A 304 that changes nothing (no new expiry, no new validator) leaves the file as it is. The
+    // entry stays in memory: an entry revalidated once is likely to be asked for again.
     if (updated->headers != full->headers || updated->expiresMs != full->expiresMs
         || updated->revalidate != full->revalidate) {
-        writeEntry(*settings, path, *updated);
+        if (writeEntry(*settings, path, *updated)) {
+            remember(path, stampOf(path), updated);
+        }
+    } else {
+        remember(path, fullStamp, updated);
     }
     return updated;
 }
