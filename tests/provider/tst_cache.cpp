@@ -410,26 +410,43 @@ private Q_SLOTS:
     }
 
     // A 304 for an entry dropped meanwhile (here: by another process) is answered by asking
-    // again without validators, once.
+    // again without validators, once; also when the entry was held in memory.
+    void notModifiedAfterTheEntryIsGone_data()
+    {
+        QTest::addColumn<bool>("inMemory");
+        QTest::newRow("entry read from its file") << false;
+        QTest::newRow("entry held in memory") << true;
+    }
+
     void notModifiedAfterTheEntryIsGone()
     {
+        QFETCH(bool, inMemory);
         CacheFixture f;
         f.server.enqueue(content("A", "public", Past));
-        f.server.setHandler([&f](const Request &request) {
+        int revalidations = 0;
+        f.server.setHandler([&](const Request &request) {
             if (request.header("If-None-Match") == Etag) {
-                for (const QString &file : entryFiles(f.folder.path())) {
-                    QFile::remove(file);
+                if (++revalidations > (inMemory ? 1 : 0)) {
+                    for (const QString &file : entryFiles(f.folder.path())) {
+                        QFile::remove(file);
+                    }
                 }
                 return Response::withStatus(304).withHeader("ETag", Etag);
             }
             return content("B", Fresh);
         });
         QCOMPARE(f.read().name, QStringLiteral("A"));
+        if (inMemory) {
+            const Outcome kept = f.read(); // a 304 that keeps the entry, now in memory
+            QVERIFY(kept.fromCache);
+            QCOMPARE(kept.name, QStringLiteral("A"));
+            QVERIFY(f.cache()->memoryBytes() > 0);
+        }
         const Outcome second = f.read();
         QCOMPARE(second.metadata.error(), Metadata::NoError);
         QCOMPARE(second.name, QStringLiteral("B"));
         QVERIFY(!second.fromCache);
-        QCOMPARE(f.server.requestCount(), 3);
+        QCOMPARE(f.server.requestCount(), inMemory ? 4 : 3);
         QVERIFY(!f.server.lastRequest().hasHeader("If-None-Match"));
         QVERIFY(f.read().fromCache);
     }
