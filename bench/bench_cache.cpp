@@ -61,6 +61,22 @@ QString entryFile(const QString &folder, const QString &pattern)
     return it.hasNext() ? it.next() : QString();
 }
 
+// The measured rounds of readOnce; for a hit from the file, each round first gives entry (a file
+// in the cache folder) a new modification time, outside the timing.
+template<typename Read>
+void measureRounds(benchmark::State &state, Scenario scenario, const QString &entry, Read &readOnce)
+{
+    const QByteArray path = QFile::encodeName(entry);
+    for (auto _ : state) {
+        if (scenario == Scenario::FreshHitFromFile) {
+            state.PauseTiming();
+            ::utimensat(AT_FDCWD, path.constData(), nullptr, 0);
+            state.ResumeTiming();
+        }
+        readOnce();
+    }
+}
+
 // The same entry and the same reading through Qt alone: a manager with its disk cache.
 void readPageQt(benchmark::State &state, Scenario scenario)
 {
@@ -98,20 +114,8 @@ void readPageQt(benchmark::State &state, Scenario scenario)
     };
     readOnce();
     server.forgetRequests();
-    if (scenario == Scenario::FreshHitFromFile) {
-        // What the cache's row from the file pays per read besides: Qt reads its file anyway.
-        const QByteArray entry = QFile::encodeName(entryFile(folder.path(), QStringLiteral("*.d")));
-        for (auto _ : state) {
-            state.PauseTiming();
-            ::utimensat(AT_FDCWD, entry.constData(), nullptr, 0);
-            state.ResumeTiming();
-            readOnce();
-        }
-    } else {
-        for (auto _ : state) {
-            readOnce();
-        }
-    }
+    // What the cache's row from the file pays per read besides: Qt reads its file anyway.
+    measureRounds(state, scenario, entryFile(folder.path(), QStringLiteral("*.d")), readOnce);
     if (!ok) {
         state.SkipWithError("a read failed");
     }
@@ -204,20 +208,8 @@ void readPage(benchmark::State &state, Scenario scenario)
     server.forgetRequests();
     const int connectionsBefore = server.connections();
     const QPair<qint64, qint64> bytesBefore = server.bytes();
-    if (scenario == Scenario::FreshHitFromFile) {
-        // A new modification time makes the memory copy stale, so each hit reads the file.
-        const QByteArray entry = QFile::encodeName(entryFile(folder.path(), QStringLiteral("*.e")));
-        for (auto _ : state) {
-            state.PauseTiming();
-            ::utimensat(AT_FDCWD, entry.constData(), nullptr, 0);
-            state.ResumeTiming();
-            readOnce();
-        }
-    } else {
-        for (auto _ : state) {
-            readOnce();
-        }
-    }
+    // A new modification time makes the memory copy stale, so each hit reads the file.
+    measureRounds(state, scenario, entryFile(folder.path(), QStringLiteral("*.e")), readOnce);
     const int requests = server.requests();
     if (!ok) {
         state.SkipWithError("a read failed");
