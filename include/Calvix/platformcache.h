@@ -45,11 +45,15 @@ public:
  * class instead of PlatformCache (found with a dynamic cast); without it a reply the library
  * cannot use stays in the plug-in's cache for as long as the plug-in keeps it.
  *
+ * Thread safety: implementations must be thread-safe: discardCachedReply() is called from the
+ * thread of each request.
+ *
  * \since 6.3
  */
 class CALVIX_EXPORT PlatformCacheV2 : public PlatformCache
 {
 public:
+    /// Destroys the interface; the library never destroys the platform object itself.
     ~PlatformCacheV2() override;
     /**
      * Forgets the stored reply that answers @p request, if there is one. The library calls it
