@@ -984,7 +984,9 @@ std::shared_ptr<const StoredEntry> ReplyCache::lookup(
         const qint64 offset = EntryFormat::Prefix + length;
         const qint64 inStart = qMax<qint64>(0, first - offset);
         QByteArray body(entry->bodySize, Qt::Uninitialized);
-        std::memcpy(body.data(), start + offset, size_t(inStart));
+        if (inStart > 0) { // a header past the first read leaves none of the body in it
+            std::memcpy(body.data(), start + offset, size_t(inStart));
+        }
         if (!readFully(file.fd, body.data() + inStart, entry->bodySize - inStart, offset + inStart)
             || !EntryFormat::bodyMatches(*entry, body)) {
             return damaged();
