@@ -86,6 +86,8 @@ ApplicationWindow {
         if (stack.depth > 1)
             stack.pop(null)
         stack.push(installedComponent, { onlyUpdates: updates })
+        if (updates)
+            installedModel.checkUpdates()
     }
 
     function openItem(row) {
