@@ -112,8 +112,9 @@ Page {
                         Layout.fillWidth: true
                         color: "#5f6368"
                         elide: Text.ElideMiddle
+                        // The Updates page shows the versions; the Installed page where the files are.
                         text: [row.version !== "" ? qsTr("version %1").arg(row.version) : "", row.fileName, row.xdgType,
-                               row.destination].filter(part => part !== "").join("  \u00b7  ")
+                               page.onlyUpdates ? "" : row.destination].filter(part => part !== "").join("  \u00b7  ")
                     }
                     Label {
                         Layout.fillWidth: true

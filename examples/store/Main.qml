@@ -26,7 +26,7 @@ ApplicationWindow {
     readonly property bool settled: manager.ready && !categories.loading && !contents.loading
                                     && grid.count > 0 && (!openFirstItem || stack.depth > 1)
                                     && (!showDownloads || downloadsPanel.opened)
-                                    && (!showUpdates || (stack.depth > 1 && !installedModel.checking))
+                                    && !installedModel.checking && (!showUpdates || stack.depth > 1)
 
     // Every download of this session; they belong to the window, so leaving a page stops none.
     property var downloads: []
