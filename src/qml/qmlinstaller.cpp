@@ -15,13 +15,19 @@ QString installFailure(const Metadata &outcome, const QString &name)
 {
     Metadata metadata = outcome;
     const QString what = QmlInstaller::tr("Could not install %1.").arg(name);
-    if (metadata.failure() == Metadata::Failure::ArchiveRefused) {
+    switch (metadata.failure()) {
+    case Metadata::Failure::ArchiveRefused:
         return QmlInstaller::tr("%1 The archive was refused: %2").arg(what, metadata.message());
+    case Metadata::Failure::LoginRefused:
+    case Metadata::Failure::Transport:
+    case Metadata::Failure::Timeout:
+    case Metadata::Failure::RateLimited:
+        return Account::failureText(metadata, what);
+    default: {
+        const QString why = metadata.message().isEmpty() ? metadata.statusString() : metadata.message();
+        return why.isEmpty() ? Account::failureText(metadata, what) : what + u' ' + why;
     }
-    if (metadata.failure() == Metadata::Failure::WriteFailed || metadata.failure() == Metadata::Failure::TargetExists) {
-        return what + u' ' + metadata.message();
     }
-    return Account::failureText(metadata, what);
 }
 } // namespace
 
@@ -182,6 +188,7 @@ void QmlInstaller::start(const QString &id, const Provider &provider, const Cont
         end(id, tr("Could not install %1: %2").arg(item.name(), choice.reason()));
         return;
     }
+    m_running[id].name = item.name();
     run(id, Installer().install(provider, item, choice.file(), categoryKind(item)));
 }
 
@@ -206,6 +213,7 @@ bool QmlInstaller::update(const QString &id)
     installer.setDestinations(destinations);
     Running running;
     running.update = true;
+    running.name = installed.name();
     m_running.insert(id, running);
     run(id, installer.install(provider, found.content(), found.file(), installed.kind(), installed));
     return true;
@@ -239,7 +247,7 @@ void QmlInstaller::run(const QString &id, InstallJob *job)
     });
     connect(job, &InstallJob::finished, this, [this, id](InstallJob *done) {
         const Metadata metadata = done->metadata();
-        const QString name = done->record().isValid() ? done->record().name() : id;
+        const QString name = m_running.value(id).name;
         end(id, metadata.failure() == Metadata::Failure::None || metadata.failure() == Metadata::Failure::Aborted
                 ? QString()
                 : installFailure(metadata, name));

@@ -115,6 +115,7 @@ private:
         qint64 done = 0;
         qint64 total = -1;
         bool update = false;
+        QString name; // of the item, for the error text
     };
     void start(const QString &id, const Provider &provider, const Content &item, int number);
     void run(const QString &id, InstallJob *job);
