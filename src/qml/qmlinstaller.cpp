@@ -144,7 +144,7 @@ QUrl QmlInstaller::folder(const QString &id) const
 
 bool QmlInstaller::install(const QVariant &item, int number)
 {
-    const bool isContent = item.canConvert<Content>() && item.metaType() == QMetaType::fromType<Content>();
+    const bool isContent = item.metaType() == QMetaType::fromType<Content>();
     const Content content = isContent ? item.value<Content>() : Content();
     const QString id = isContent ? content.id() : item.toString();
     if (id.isEmpty() || !m_model || !m_provider.isValid() || m_running.contains(id)) {
