@@ -1,18 +1,30 @@
 // The disk cache against the network: one Content item (4 KB of XML) and a page of 20 (85 KB) read
-// by ListJob<Content> from a fresh cache entry, over keep-alive loopback without a cache, and from a
-// stale entry that the server revalidates with 304 or answers again in full. The server runs in
-// its own thread and counts the requests and the bytes that reach its sockets.
+// by ListJob<Content> from a fresh cache entry (from memory, and from its file), over keep-alive
+// loopback without a cache, and from a stale entry that the server revalidates with 304 or answers
+// again in full. Side by side, a bare QNetworkAccessManager with a QNetworkDiskCache reads the same
+// entry and reads the body the same way (UTF-8 text, Content::Parser::parseList). The server runs
+// in its own thread and counts the requests and the bytes that reach its sockets. Last, a vote
+// with 0 and 10,000 entries of its provider in the folder.
 #include "benchmarks.h"
 #include "ocsreplies.h"
 #include "serverthread.h"
 
 #include <Calvix/category.h>
 #include <Calvix/content.h>
+#include <Calvix/itemjob.h>
 #include <Calvix/listjob.h>
+#include <Calvix/postjob.h>
 #include <Calvix/providermanager.h>
 
+#include <QDirIterator>
 #include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
+#include <QNetworkReply>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +37,7 @@ using namespace Calvix;
 using CalvixTest::Request;
 using CalvixTest::Response;
 
-enum class Scenario { Loopback, Loopback20ms, FreshHit, Revalidated304, Full200 };
+enum class Scenario { Loopback, Loopback20ms, FreshHit, FreshHitFromFile, Revalidated304, Full200 };
 
 const QByteArray Etag = "\"page-1\"";
 
@@ -41,6 +53,116 @@ Response page(const QByteArray &body, bool fresh, int delayMs)
         response.withHeader("Cache-Control", "public").withHeader("Expires", "Thu, 01 Jan 1970 00:00:00 GMT");
     }
     return response;
+}
+
+QString entryFile(const QString &folder, const QString &pattern)
+{
+    QDirIterator it(folder, {pattern}, QDir::Files, QDirIterator::Subdirectories);
+    return it.hasNext() ? it.next() : QString();
+}
+
+// The measured rounds of readOnce; for a hit from the file, each round first gives entry (a file
+// in the cache folder) a new modification time, outside the timing.
+template<typename Read>
+void measureRounds(benchmark::State &state, Scenario scenario, const QString &entry, Read &readOnce)
+{
+    const QByteArray path = QFile::encodeName(entry);
+    for (auto _ : state) {
+        if (scenario == Scenario::FreshHitFromFile) {
+            state.PauseTiming();
+            ::utimensat(AT_FDCWD, path.constData(), nullptr, 0);
+            state.ResumeTiming();
+        }
+        readOnce();
+    }
+}
+
+// The same entry and the same reading through Qt alone: a manager with its disk cache.
+void readPageQt(benchmark::State &state, Scenario scenario)
+{
+    const int items = int(state.range(0));
+    const QByteArray body = CalvixBench::listReply(CalvixBench::Kind::Content, items).toUtf8();
+    const bool fresh = scenario == Scenario::FreshHit || scenario == Scenario::FreshHitFromFile;
+    CalvixBench::ServerThread server([&](CalvixTest::TestServer &s) {
+        s.setHandler([body, fresh](const Request &request) {
+            if (!fresh && request.header("If-None-Match") == Etag) {
+                return Response::withStatus(304).withHeader("ETag", Etag);
+            }
+            return page(body, fresh, 0);
+        });
+    });
+    QTemporaryDir folder;
+    QNetworkAccessManager manager;
+    auto *cache = new QNetworkDiskCache(&manager);
+    cache->setCacheDirectory(folder.path());
+    cache->setMaximumCacheSize(64 * 1024 * 1024);
+    manager.setCache(cache);
+    QNetworkRequest request(
+        QUrl(QStringLiteral("http://127.0.0.1:%1/ocs/v1/content/data?search=bench").arg(server.port())));
+    bool ok = true;
+    bool fromCache = false;
+    const auto readOnce = [&] {
+        QNetworkReply *reply = manager.get(request);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QString text = QString::fromUtf8(reply->readAll());
+        Content::Parser parser;
+        ok = ok && reply->error() == QNetworkReply::NoError && parser.parseList(text).size() == items;
+        fromCache = reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool();
+        delete reply;
+    };
+    readOnce();
+    server.forgetRequests();
+    // What the cache's row from the file pays per read besides: Qt reads its file anyway.
+    measureRounds(state, scenario, entryFile(folder.path(), QStringLiteral("*.d")), readOnce);
+    if (!ok) {
+        state.SkipWithError("a read failed");
+    }
+    state.counters["server_requests_per_read"] = double(server.requests()) / double(state.iterations());
+    state.counters["from_cache"] = fromCache ? 1 : 0;
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * body.size());
+}
+
+// A vote, from start() to finished(), with as many entries of its provider in the folder: the
+// write makes them all stale. The entries are stored anew before each vote, untimed.
+void voteWithEntries(benchmark::State &state)
+{
+    const int entries = int(state.range(0));
+    const QByteArray body = CalvixBench::listReply(CalvixBench::Kind::Content, 1).toUtf8();
+    CalvixBench::ServerThread server([&](CalvixTest::TestServer &s) {
+        s.setHandler([body](const Request &request) {
+            return request.method == "GET" ? page(body, true, 0) : Response::ocs(100, "ok");
+        });
+    });
+    QTemporaryDir folder;
+    ProviderManager manager(ProviderManager::DisablePlugins);
+    manager.setCacheDirectory(folder.path(), 1024LL * 1024 * 1024);
+    manager.addProviderFromXml(
+        QStringLiteral("<providers><provider><location>http://127.0.0.1:%1/ocs/v1/</location></provider></providers>")
+            .arg(server.port()));
+    Provider provider = manager.providers().value(0);
+    const auto wait = [](BaseJob *job) {
+        QEventLoop loop;
+        QObject::connect(job, &BaseJob::finished, &loop, &QEventLoop::quit);
+        job->start();
+        loop.exec();
+    };
+    bool ok = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < entries; ++i) {
+            wait(provider.requestContent(QString::number(i)));
+        }
+        state.ResumeTiming();
+        auto *vote = provider.voteForContent(QStringLiteral("1"), 80);
+        QObject::connect(vote, &BaseJob::finished, vote,
+            [&ok](BaseJob *done) { ok = ok && done->metadata().error() == Metadata::NoError; });
+        wait(vote);
+    }
+    if (!ok) {
+        state.SkipWithError("a vote failed");
+    }
 }
 
 void readPage(benchmark::State &state, Scenario scenario)
@@ -86,9 +208,8 @@ void readPage(benchmark::State &state, Scenario scenario)
     server.forgetRequests();
     const int connectionsBefore = server.connections();
     const QPair<qint64, qint64> bytesBefore = server.bytes();
-    for (auto _ : state) {
-        readOnce();
-    }
+    // A new modification time makes the memory copy stale, so each hit reads the file.
+    measureRounds(state, scenario, entryFile(folder.path(), QStringLiteral("*.e")), readOnce);
     const int requests = server.requests();
     if (!ok) {
         state.SkipWithError("a read failed");
@@ -114,6 +235,7 @@ void CalvixBench::registerCacheBenchmarks()
         {"cache/loopback", Scenario::Loopback},
         {"cache/loopback_20ms_server", Scenario::Loopback20ms},
         {"cache/fresh_hit", Scenario::FreshHit},
+        {"cache/fresh_hit_from_file", Scenario::FreshHitFromFile},
         {"cache/stale_304", Scenario::Revalidated304},
         {"cache/stale_full_200", Scenario::Full200},
     };
@@ -128,4 +250,12 @@ void CalvixBench::registerCacheBenchmarks()
             ->Unit(benchmark::kMicrosecond)
             ->MinTime(1.0);
     }
+    benchmark::RegisterBenchmark("cache/qt_fresh_hit", readPageQt, Scenario::FreshHit)
+        ->ArgName("items")->Arg(0)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+    benchmark::RegisterBenchmark("cache/qt_fresh_hit_touched", readPageQt, Scenario::FreshHitFromFile)
+        ->ArgName("items")->Arg(0)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+    benchmark::RegisterBenchmark("cache/qt_stale_304", readPageQt, Scenario::Revalidated304)
+        ->ArgName("items")->Arg(0)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+    benchmark::RegisterBenchmark("cache/vote_with_entries", voteWithEntries)
+        ->ArgName("entries")->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 }

@@ -340,8 +340,13 @@ int main(int argc, char **argv)
         const QList<QPair<QString, QString>> cacheRows = {
             {QStringLiteral("loopback"), QStringLiteral("Over loopback, no cache")},
             {QStringLiteral("loopback_20ms_server"), QStringLiteral("Over loopback, server answering after 20 ms")},
-            {QStringLiteral("fresh_hit"), QStringLiteral("Fresh cache entry")},
+            {QStringLiteral("fresh_hit"), QStringLiteral("Fresh cache entry, from memory")},
+            {QStringLiteral("qt_fresh_hit"), QStringLiteral("Qt: fresh entry of `QNetworkDiskCache`")},
+            {QStringLiteral("fresh_hit_from_file"),
+                QStringLiteral("Fresh cache entry, from its file (a new modification time before each read, untimed but for the call)")},
+            {QStringLiteral("qt_fresh_hit_touched"), QStringLiteral("Qt: fresh entry, the same call before each read")},
             {QStringLiteral("stale_304"), QStringLiteral("Stale entry, server answers 304")},
+            {QStringLiteral("qt_stale_304"), QStringLiteral("Qt: stale entry, server answers 304")},
             {QStringLiteral("stale_full_200"), QStringLiteral("Stale entry, server answers in full (and the entry is rewritten)")},
         };
         const QList<int> sizes = cacheRuns.value(QStringLiteral("loopback")).keys();
@@ -361,10 +366,20 @@ int main(int argc, char **argv)
             for (int items : sizes) {
                 out << ' ' << number(runs.value(items).value(QStringLiteral("real_time")).toDouble(), 1) << " |";
             }
+            const QJsonValue bytes = runs.last().value(QStringLiteral("socket_bytes_per_read"));
             out << ' ' << number(runs.first().value(QStringLiteral("server_requests_per_read")).toDouble(), 0) << " | "
-                << grouped(runs.last().value(QStringLiteral("socket_bytes_per_read")).toDouble()) << " |\n";
+                << (bytes.isUndefined() ? QStringLiteral("–") : grouped(bytes.toDouble())) << " |\n";
         }
         out << '\n';
+        const QMap<int, QJsonObject> votes = cacheRuns.value(QStringLiteral("vote_with_entries"));
+        if (!votes.isEmpty()) {
+            out << "| Write | Entries of its provider in the folder | ms per vote |\n|---|---:|---:|\n";
+            for (auto it = votes.cbegin(); it != votes.cend(); ++it) {
+                out << "| `voteForContent()`, start to finished | " << grouped(it.key()) << " | "
+                    << number(it.value().value(QStringLiteral("real_time")).toDouble(), 2) << " |\n";
+            }
+            out << '\n';
+        }
         const auto time = [&cacheRuns](const char *scenario, int items) {
             return cacheRuns.value(QString::fromLatin1(scenario)).value(items).value(QStringLiteral("real_time")).toDouble();
         };
@@ -378,6 +393,31 @@ int main(int argc, char **argv)
                           .arg(number(speedup, 1), number(freshRequests, 0), number(freshBytes, 0)),
                       QStringLiteral("≥ 20 ×, no byte on the socket"),
                       speedup >= 20 && freshRequests == 0 && freshBytes == 0});
+        // Against Qt's own cache reading the same entry in the same run.
+        const auto ratios = [&time](const char *ours, const char *qt, const QList<int> &items, double *worst) {
+            QStringList texts;
+            *worst = 0;
+            for (int n : items) {
+                const double ratio = time(qt, n) > 0 ? time(ours, n) / time(qt, n) : 0;
+                *worst = qMax(*worst, ratio);
+                texts << number(ratio, 2) + u'×';
+            }
+            return texts.join(QStringLiteral(" / "));
+        };
+        double worst = 0;
+        QString measured = ratios("fresh_hit", "qt_fresh_hit", {1, 20}, &worst);
+        goals.append({QStringLiteral("Fresh hit from memory against a bare `QNetworkAccessManager` + `QNetworkDiskCache` hit, 1 / 20 items"),
+            measured, QStringLiteral("≤ 1.00×"), worst <= 1.0});
+        measured = ratios("fresh_hit_from_file", "qt_fresh_hit_touched", {1, 20}, &worst);
+        goals.append({QStringLiteral("Fresh hit from the entry's file against the same Qt hit, 1 / 20 items"), measured,
+            QStringLiteral("≤ 1.00×"), worst <= 1.0});
+        measured = ratios("stale_304", "qt_stale_304", {0, 1, 20}, &worst);
+        goals.append({QStringLiteral("Stale entry answered with 304 against Qt's own 304 round, 0 / 1 / 20 items"), measured,
+            QStringLiteral("≤ 1.00×"), worst <= 1.0});
+        if (const double vote = votes.value(10000).value(QStringLiteral("real_time")).toDouble(); vote > 0) {
+            goals.append({QStringLiteral("A vote with 10,000 entries of its provider in the folder"),
+                number(vote, 2) + QStringLiteral(" ms"), QStringLiteral("≤ 5 ms"), vote <= 5});
+        }
     }
 
     // Copies.

@@ -4,6 +4,7 @@
 #include <Calvix/Calvix>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -54,6 +55,7 @@ int main(int argc, char **argv)
         QTextStream(stderr) << "could not load " << url.toString() << '\n';
         QCoreApplication::exit(1);
     });
-    manager.addProviderFile(QUrl(QString::fromLocal8Bit(argv[1])));
+    // A path is read relative to the working directory; anything else is a URL.
+    manager.addProviderFile(QUrl::fromUserInput(QString::fromLocal8Bit(argv[1]), QDir::currentPath(), QUrl::AssumeLocalFile));
     return QCoreApplication::exec();
 }

@@ -3,6 +3,7 @@
 #include <Calvix/Calvix>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTextStream>
 
 int main(int argc, char **argv)
@@ -30,6 +31,7 @@ int main(int argc, char **argv)
         QTextStream(stderr) << "could not load " << url.toString() << '\n';
         QCoreApplication::exit(3);
     });
-    manager.addProviderFile(QUrl::fromUserInput(QString::fromLocal8Bit(argv[1])));
+    // A path is read relative to the working directory; anything else is a URL.
+    manager.addProviderFile(QUrl::fromUserInput(QString::fromLocal8Bit(argv[1]), QDir::currentPath(), QUrl::AssumeLocalFile));
     return app.exec();
 }

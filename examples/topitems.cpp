@@ -4,6 +4,7 @@
 #include <Calvix/Calvix>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTextStream>
 
 int main(int argc, char **argv)
@@ -49,6 +50,7 @@ int main(int argc, char **argv)
         QCoreApplication::exit(0);
     });
     QObject::connect(&manager, &Calvix::ProviderManager::failedToLoad, &app, [] { QCoreApplication::exit(3); });
-    manager.addProviderFile(QUrl::fromUserInput(QString::fromLocal8Bit(argv[1])));
+    // A path is read relative to the working directory; anything else is a URL.
+    manager.addProviderFile(QUrl::fromUserInput(QString::fromLocal8Bit(argv[1]), QDir::currentPath(), QUrl::AssumeLocalFile));
     return app.exec();
 }

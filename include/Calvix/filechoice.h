@@ -20,12 +20,20 @@ class FileChoicePrivate;
  * them, or the media type text/html) or a distribution package (download way 2) is skipped. The file's kind and architecture are read from its
  * tags (DownloadDescription::tagValues(): "mimetype", "architecture"), else from its package
  * fields and its name. Of the files the filter lets through the newest version wins, then the
- * lowest number. \since 6.3
+ * lowest number.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
+ * \since 6.3
  */
 class CALVIX_EXPORT FileChoice
 {
 public:
-    /// What the application accepts; an empty list accepts anything.
+    /**
+     * What the application accepts; an empty list accepts anything.
+     *
+     * Thread safety: reentrant; a plain value; copies may go to other threads.
+     */
     struct Filter
     {
         /// Media types such as "application/x-xz", or "image/*" for a whole family.
@@ -51,6 +59,7 @@ public:
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~FileChoice();
     /// Swaps the records of this object and other.
     void swap(FileChoice &other) noexcept { d.swap(other.d); }

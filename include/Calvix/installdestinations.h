@@ -19,7 +19,11 @@ class InstallDestinationsPrivate;
  * color-schemes/, "fonts" in fonts/, the GTK 2, 3 and 4 and GNOME Shell themes in themes/,
  * "emoticons" in emoticons/ and any other kind in calvix/installed/KIND/. An application sets its
  * own folder for a kind with setFolder(), or one folder for every kind with setFolderForAll();
- * a folder set for a kind wins over both. \since 6.3
+ * a folder set for a kind wins over both.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
+ * \since 6.3
  */
 class CALVIX_EXPORT InstallDestinations
 {

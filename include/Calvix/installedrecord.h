@@ -22,12 +22,20 @@ class InstalledRecordPrivate;
  * An installed file is known by its provider, content id and file name, never by the download's
  * number: stores number the files of an item afresh when one is added or removed. Before an
  * install a record describes what is to be installed (see fromDownload()); the installing job
- * fills in the rest. \since 6.3
+ * fills in the rest.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
+ * \since 6.3
  */
 class CALVIX_EXPORT InstalledRecord
 {
 public:
-    /// One path the install put on disk.
+    /**
+     * One path the install put on disk.
+     *
+     * Thread safety: reentrant; a plain value; copies may go to other threads.
+     */
     struct Path
     {
         QString path; ///< absolute

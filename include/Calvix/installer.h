@@ -21,17 +21,34 @@ class Provider;
  * their kinds. A small value that holds settings only; copies share them until one changes.
  *
  * \code
- * Installer installer;
- * installer.setDestinations(myDestinations);   // e.g. everything into the application's folder
- * InstallJob *job = installer.installFile(path, InstalledRecord::fromDownload(url, item, file));
- * job->start();
+ * // item: a Content read from provider, e.g. by Provider::requestContent()
+ * const FileChoice choice = FileChoice::choose(item);
+ * InstallJob *job = nullptr;
+ * if (choice.isValid())
+ *     job = Installer().install(provider, item, choice.file()); // null for an invalid provider
+ * if (job) {
+ *     QObject::connect(job, &InstallJob::finished, [](InstallJob *job) {
+ *         if (job->metadata().failure() == Metadata::Failure::None)
+ *             qInfo() << "installed" << job->record().topPaths();
+ *     });
+ *     job->start();
+ * }
  * \endcode
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
+ * The jobs it makes belong to the calling thread (see InstallJob), and uninstall() opens a
+ * registry connection of its own in the calling thread.
  * \since 6.3
  */
 class CALVIX_EXPORT Installer
 {
 public:
-    /// What uninstall() did.
+    /**
+     * What uninstall() did.
+     *
+     * Thread safety: reentrant; a plain value; copies may go to other threads.
+     */
     struct Removal
     {
         QStringList removed; ///< the paths deleted
@@ -53,6 +70,7 @@ public:
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the settings.
     ~Installer();
     /// Swaps the settings of this object and other.
     void swap(Installer &other) noexcept { d.swap(other.d); }

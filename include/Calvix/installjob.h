@@ -36,6 +36,11 @@ class InstallJobPrivate;
  * });
  * job->start();
  * \endcode
+ *
+ * Thread safety: not thread-safe; create, start, abort and read the job in the thread that
+ * created it, whose event loop runs it; never move it to another thread. The file is
+ * copied or extracted on a worker thread of the global thread pool, with a registry connection of
+ * its own; progress() and finished() are delivered back to the job's thread.
  * \since 6.3
  */
 class CALVIX_EXPORT InstallJob : public QObject
@@ -43,6 +48,8 @@ class CALVIX_EXPORT InstallJob : public QObject
     Q_OBJECT
 
 public:
+    /// Destroys the job; a download under way is aborted, an install under way is cancelled and
+    /// waited for.
     ~InstallJob() override;
 
     /// Starts the install in the next pass of the event loop.

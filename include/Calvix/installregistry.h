@@ -21,6 +21,9 @@ class InstallRegistryPrivate;
  * transactions, and the database is opened for several processes at once (write-ahead log, a
  * wait of up to ten seconds for another writer), so a store and the command-line client may
  * install at the same time. A record is known by its provider, content id and file name.
+ *
+ * Thread safety: not thread-safe; an object's database connection may only be used in the thread
+ * that made it; objects made in other threads or processes may use the same file at once.
  * \since 6.3
  */
 class CALVIX_EXPORT InstallRegistry
@@ -28,6 +31,7 @@ class CALVIX_EXPORT InstallRegistry
 public:
     /// Opens (and makes, with its folder) the database file; see isOpen().
     explicit InstallRegistry(const QString &file = defaultFile());
+    /// Closes the database connection.
     ~InstallRegistry();
     InstallRegistry(const InstallRegistry &) = delete;
     InstallRegistry &operator=(const InstallRegistry &) = delete;

@@ -24,17 +24,11 @@ public:
 
 protected:
     /// Reads the reply with T::Parser: the last item element into result(), "meta" into metadata().
-    /// A reply from the cache whose body this thread read before gets copies of that read.
     void parse(const QString &xml) override
     {
-        Metadata metadata;
-        m_item = Internal::readReplyOnce<T>(xml, this->isFromCache(), metadata, [&xml](Metadata &meta) {
-            typename T::Parser parser;
-            T item = parser.parse(xml);
-            meta = parser.metadata();
-            return item;
-        });
-        this->setMetadata(metadata);
+        typename T::Parser parser;
+        m_item = parser.parse(xml);
+        this->setMetadata(parser.metadata());
     }
 
 private:

@@ -36,17 +36,11 @@ public:
 
 protected:
     /// Reads the reply with T::Parser: every item in "data" into itemList(), "meta" into metadata().
-    /// A reply from the cache whose body this thread read before gets copies of that read.
     void parse(const QString &xml) override
     {
-        Metadata metadata;
-        m_itemList = Internal::readReplyOnce<QList<T>>(xml, this->isFromCache(), metadata, [&xml](Metadata &meta) {
-            typename T::Parser parser;
-            QList<T> items = parser.parseList(xml);
-            meta = parser.metadata();
-            return items;
-        });
-        setMetadata(metadata);
+        typename T::Parser parser;
+        m_itemList = parser.parseList(xml);
+        setMetadata(parser.metadata());
         qCDebug(Internal::logCategory) << "received" << m_itemList.size() << "items";
     }
 

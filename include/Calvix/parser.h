@@ -10,8 +10,6 @@
 #include <QXmlStreamReader>
 
 #include <functional>
-#include <memory>
-#include <typeinfo>
 
 namespace Calvix
 {
@@ -36,43 +34,6 @@ CALVIX_EXPORT void readReply(const QString &xmlString, const QStringList &itemNa
 /// secret, token, apikey) and the passwords of URLs masked, then cut to a few hundred characters.
 CALVIX_EXPORT QString loggableXml(const QString &xml);
 
-/// What an earlier read of the cached reply text xml gave for a result of type kind, or null. Only
-/// the text the job layer remembered for a reply from the cache can have one.
-CALVIX_EXPORT std::shared_ptr<const void> keptRead(const QString &xml, const std::type_info &kind);
-/// Keeps read as what reading xml gives for kind, when xml is a remembered cached reply text and
-/// the read since keptRead() logged no XML warning; otherwise does nothing.
-CALVIX_EXPORT void keepRead(const QString &xml, const std::type_info &kind, std::shared_ptr<const void> read);
-
-/// One read of a reply: the typed result and the status from "meta".
-template<class Result>
-struct KeptRead
-{
-    Result result; ///< the item or the list of items
-    Metadata metadata; ///< the status read with it
-};
-
-/**
- * Reads xml with read(metadata), which returns the result and fills metadata. For a reply from
- * the cache (fromCache) whose identical body was read before in this thread, hands back copies of
- * that result and metadata instead: values are implicitly shared, so a copy costs a reference
- * count, and changing it detaches it from the kept one.
- */
-template<class Result, class Read>
-Result readReplyOnce(const QString &xml, bool fromCache, Metadata &metadata, Read read)
-{
-    using Kept = KeptRead<Result>;
-    if (!fromCache) {
-        return read(metadata);
-    }
-    if (const std::shared_ptr<const void> kept = keptRead(xml, typeid(Kept))) {
-        const Kept &earlier = *static_cast<const Kept *>(kept.get());
-        metadata = earlier.metadata;
-        return earlier.result;
-    }
-    Result result = read(metadata);
-    keepRead(xml, typeid(Kept), std::make_shared<const Kept>(Kept{result, metadata}));
-    return result;
-}
 } // namespace Internal
 
 /**

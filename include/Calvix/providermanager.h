@@ -96,15 +96,25 @@ public:
     void clear();
 
     /**
-     * Keeps replies of GET requests on disk under @p path, using at most @p maxBytes, so that
-     * later calls (in this or another process using the same folder) are answered from there
-     * while fresh. Off by default: the library writes no files unless asked. An empty path
-     * switches the cache off. Replies to requests with credentials are kept only when the server
-     * marks them "Cache-Control: public"; error answers are never kept; a POST, PUT or DELETE
-     * drops every cached reply of its provider once it has finished. A folder that cannot be
-     * created or written gives a warning, and requests go to the network as without a cache. Set
-     * it before starting requests. Reaches the built-in platform, and a plug-in platform only if
-     * it implements PlatformCache.
+     * Keeps replies of GET requests on disk, using at most @p maxBytes, so that later calls (in
+     * this or another process using the same folder) are answered from there while fresh. Off by
+     * default: the library writes no files unless asked. An empty path switches the cache off.
+     *
+     * The entries live in a subfolder that the cache owns, `replies` inside @p path, marked by a
+     * file `CALVIX-CACHE` that holds the format version. The cache creates it in an empty or new
+     * folder of that name and refuses one that is a symbolic link or holds files of others (a
+     * warning; requests then go to the network as without a cache). It deletes only its own
+     * entries there, when they are damaged, past @p maxBytes (the oldest first, on a thread of its
+     * own), made stale by a write or discarded; it never follows a symbolic link, and nothing else
+     * in @p path is touched.
+     *
+     * An entry answers only its own URL and the login that asked for it (a keyed digest of the
+     * credentials is part of its key; the credentials are never stored) and only a request that
+     * agrees on the headers its `Vary` names (`Vary: *` is never kept). Replies to requests with
+     * credentials are kept only when the server marks them "Cache-Control: public"; error answers
+     * and replies that were no OCS reply are never kept; a POST, PUT or DELETE drops every cached
+     * reply of its provider once it has finished. Set it before starting requests. Reaches the
+     * built-in platform, and a plug-in platform only if it implements PlatformCache.
      * \since 6.3
      */
     void setCacheDirectory(const QString &path, qint64 maxBytes = 50 * 1024 * 1024);

@@ -19,7 +19,11 @@ class UpdatePrivate;
  * The successor of an installed file is the file of the same name with a newer version or,
  * at the same version, another MD5 sum; or a file whose name has the same stem and a newer
  * version ("deep-blue-2.5.tar.gz" after "deep-blue-2.4.tar.gz"). Versions are compared with
- * compareVersions(); an older version is never an update. \since 6.3
+ * compareVersions(); an older version is never an update.
+ *
+ * Thread safety: reentrant; a value, implicitly shared with an atomic count; copies may go to
+ * other threads, one object must not be written from two threads at once.
+ * \since 6.3
  */
 class CALVIX_EXPORT Update
 {
@@ -38,6 +42,7 @@ public:
         swap(other);
         return *this;
     }
+    /// Drops this copy's share of the record.
     ~Update();
     /// Swaps the records of this object and other.
     void swap(Update &other) noexcept { d.swap(other.d); }

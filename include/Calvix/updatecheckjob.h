@@ -34,6 +34,10 @@ class UpdateCheckJobPrivate;
  * });
  * job->start();
  * \endcode
+ *
+ * Thread safety: not thread-safe; create, start, abort and read the job in the thread that
+ * created it, whose event loop runs it; never move it to another thread. The providers
+ * must belong to this thread too (see Provider).
  * \since 6.3
  */
 class CALVIX_EXPORT UpdateCheckJob : public QObject
@@ -43,6 +47,7 @@ class CALVIX_EXPORT UpdateCheckJob : public QObject
 public:
     /// A job that checks records against providers.
     UpdateCheckJob(const QList<Provider> &providers, const QList<InstalledRecord> &records);
+    /// Destroys the job; requests under way are not aborted but finish on their own, unheard.
     ~UpdateCheckJob() override;
 
     /// How many requests may run at once; 8 unless set. Set before start().

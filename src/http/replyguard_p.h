@@ -19,7 +19,8 @@ constexpr qint64 MaxReplySize = 64 * 1024 * 1024;
 
 /**
  * Aborts reply, as soon as it shows, when
- * - its announced length or the body it holds passes MaxReplySize, or
+ * - its announced length or the body received passes MaxReplySize (checked on every
+ *   downloadProgress, with Qt's read buffer bounded just above the cap), or
  * - it has a status but no header fields: Qt drops the whole header block when it finds more
  *   than 100 fields or one of more than 128 KiB, and then waits for the server to close the
  *   connection, which a server that keeps it alive never does.

@@ -4,10 +4,8 @@
 #include "failure_p.h"
 #include "envelope_p.h"
 #include "platforminterfaces_p.h"
-#include "readmemo_p.h"
 #include "replyguard_p.h"
 
-#include <QAbstractNetworkCache>
 #include <QAuthenticator>
 #include <QElapsedTimer>
 #include <QMetaEnum>
@@ -290,18 +288,9 @@ void BaseJob::dataFinished()
         if (const int nul = body.indexOf('\0'); nul >= 0) {
             body.truncate(nul);
         }
-        // A body from the cache that was decoded and found whole before in this thread comes back
-        // as that same text, which also lets the typed readers hand back what they read from it.
-        QString text = d->fromCache ? ReadMemo::text(body) : QString();
+        const QString text = QString::fromUtf8(body);
         QString why;
-        Envelope envelope = Envelope::Whole;
-        if (text.isNull()) {
-            text = QString::fromUtf8(body);
-            envelope = openEnvelope(text, httpStatus, contentType, &why);
-            if (d->fromCache && envelope == Envelope::Whole) {
-                text = ReadMemo::remember(body, text);
-            }
-        }
+        Envelope envelope = openEnvelope(text, httpStatus, contentType, &why);
         if (envelope != Envelope::Missing) {
             parse(text);
             envelope = closeEnvelope(d->metadata, httpStatus, &why);
@@ -325,8 +314,8 @@ void BaseJob::dataFinished()
             d->metadata.setHeaders(reply->rawHeaderPairs());
         }
         // An OCS failure ("too many requests" among them) must not be answered from the cache.
-        if (QNetworkAccessManager *manager = reply->manager(); !success && manager && manager->cache()) {
-            manager->cache()->remove(reply->url());
+        if (PlatformCacheV2 *cache = PlatformInterfaces::withDiscarding(d->internals); !success && cache) {
+            cache->discardCachedReply(reply->request());
         }
     }
     // Last, since the readers replace the metadata with what they read.

@@ -29,6 +29,12 @@ inline PlatformCache *withCache(PlatformDependent *platform)
 {
     return dynamic_cast<PlatformCache *>(platform);
 }
+
+/// The platform as the interface that discards stored replies, or null when it keeps none.
+inline PlatformCacheV2 *withDiscarding(PlatformDependent *platform)
+{
+    return dynamic_cast<PlatformCacheV2 *>(platform);
+}
 } // namespace PlatformInterfaces
 } // namespace Calvix
 

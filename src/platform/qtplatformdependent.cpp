@@ -12,6 +12,7 @@
 namespace Calvix
 {
 QtPlatformDependent::QtPlatformDependent()
+    : m_cache(std::make_shared<ReplyCache>())
 {
     QThread *thread = QThread::currentThread();
     watchThread(thread);
@@ -115,15 +116,8 @@ bool QtPlatformDependent::saveCredentials(const QUrl &baseUrl, const QString &us
     return true;
 }
 
-QNetworkAccessManager *QtPlatformDependent::sendingManager()
-{
-    QNetworkAccessManager *manager = networkAccessManager();
-    m_cacheSettings.applyTo(manager);
-    return manager;
-}
-
 // Writes are never cached, make the cached replies of their provider stale and, in cache-only
-// mode, are never sent.
+// mode, are never sent. A manager that brings a cache of its own (an application's) keeps it.
 template<typename Send>
 QNetworkReply *QtPlatformDependent::write(const QNetworkRequest &request, QNetworkAccessManager::Operation operation,
                                           Send send)
@@ -131,21 +125,23 @@ QNetworkReply *QtPlatformDependent::write(const QNetworkRequest &request, QNetwo
     if (CachePolicy::isCacheOnly(request)) {
         return CachePolicy::offlineReply(request, operation);
     }
-    QNetworkAccessManager *manager = sendingManager();
-    QNetworkReply *reply = send(manager, CachePolicy::writeRequest(request));
-    CachePolicy::dropScopeAfter(manager, request, reply);
-    return reply;
+    QNetworkAccessManager *manager = networkAccessManager();
+    QNetworkRequest write = request;
+    // Qt would keep a POST reply that carries an expiry, under the URL a GET reads.
+    write.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    QNetworkReply *reply = send(manager, write);
+    return manager->cache() ? reply : m_cache->write(manager, request, reply);
 }
 
 QNetworkReply *QtPlatformDependent::get(const QNetworkRequest &request)
 {
-    QNetworkAccessManager *manager = sendingManager();
-    if (QNetworkReply *fresh = CachePolicy::freshReply(manager, request)) {
-        return fresh;
+    QNetworkAccessManager *manager = networkAccessManager();
+    if (!manager->cache()) {
+        if (QNetworkReply *reply = m_cache->get(manager, request)) {
+            return reply;
+        }
     }
-    QNetworkReply *reply = manager->get(CachePolicy::readRequest(manager, request));
-    CachePolicy::noteRead(manager, request, reply);
-    return reply;
+    return manager->get(request);
 }
 
 QNetworkReply *QtPlatformDependent::post(const QNetworkRequest &request, QIODevice *data)
@@ -216,9 +212,12 @@ bool QtPlatformDependent::isReady()
 
 void QtPlatformDependent::setCacheDirectory(const QString &path, qint64 maxBytes)
 {
-    m_cacheSettings.set(path, maxBytes);
-    // The calling thread's manager at once; every other thread's at its next request.
-    sendingManager();
+    m_cache->setDirectory(path, maxBytes);
+}
+
+void QtPlatformDependent::discardCachedReply(const QNetworkRequest &request)
+{
+    m_cache->discard(request);
 }
 
 PlatformDependent *loadPlatformDependent(PluginUse plugins)

@@ -13,6 +13,8 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
+
 class QThread;
 
 namespace Calvix
@@ -20,9 +22,10 @@ namespace Calvix
 /**
  * The built-in platform: one network access manager per thread, credentials in memory
  * for the life of the object, one default provider file, every provider enabled, always ready.
- * Replies are cached on disk only once setCacheDirectory() named a folder.
+ * Replies are cached on disk, by the one ReplyCache of all threads, only once setCacheDirectory()
+ * named a folder.
  */
-class QtPlatformDependent : public PlatformDependentV3, public PlatformCache
+class QtPlatformDependent : public PlatformDependentV3, public PlatformCacheV2
 {
 public:
     QtPlatformDependent();
@@ -47,10 +50,11 @@ public:
     QNetworkAccessManager *networkAccessManager() override;
     bool isReady() override;
     void setCacheDirectory(const QString &path, qint64 maxBytes) override;
+    void discardCachedReply(const QNetworkRequest &request) override;
+    /// The reply cache of every thread's requests.
+    ReplyCache &replyCache() { return *m_cache; }
 
 private:
-    /// The calling thread's manager with the current cache settings applied.
-    QNetworkAccessManager *sendingManager();
     template <typename Send>
     QNetworkReply *write(const QNetworkRequest &request, QNetworkAccessManager::Operation operation, Send send);
 
@@ -62,7 +66,7 @@ private:
     QHash<QThread *, QNetworkAccessManager *> m_managersByThread;
     QSet<QThread *> m_ownedManagers;
     QHash<QString, QPair<QString, QString>> m_credentialStore;
-    CacheSettings m_cacheSettings;
+    std::shared_ptr<ReplyCache> m_cache;
 };
 
 /// Whether the platform plug-in may be used.

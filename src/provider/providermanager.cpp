@@ -360,6 +360,10 @@ void ProviderManager::parseProviderFile(QXmlStreamReader &xml, const QUrl &file)
     // Text handed over by the application is its own business; a file that is none is a failure.
     if (const QString why = notAProviderFile(xml, root, read); !file.isEmpty() && !why.isNull()) {
         warnUnloadable(file, why);
+        // A portal's page, say, must not stand in for the file on the next run.
+        if (PlatformCacheV2 *cache = PlatformInterfaces::withDiscarding(d->platform); cache && !file.isLocalFile()) {
+            cache->discardCachedReply(QNetworkRequest(file));
+        }
         Metadata outcome = d->reading.url().isEmpty() ? fileFailure(file, Metadata::Failure::NotOcs, why) : d->reading;
         outcome.setStatusString(why);
         failFile(file, QNetworkReply::ProtocolFailure, outcome);

@@ -2,7 +2,6 @@
 #include "envelope_p.h"
 #include "itemreader_p.h"
 #include "parser.h"
-#include "readmemo_p.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -25,7 +24,6 @@ void readEnvelope(QXmlStreamReader &xml, const QStringList &itemNames, Internal:
         if (xml.name() == u"meta") {
             Internal::readMeta(xml, metadata);
             if (warnOnMetaError && xml.hasError()) {
-                ReadMemo::noteXmlWarning();
                 qWarning() << "XML Error: " << xml.errorString();
             }
         } else if (where == Internal::ItemsIn::Data && xml.name() == u"data") {
@@ -107,7 +105,6 @@ void Internal::readReply(const QString &xmlString, const QStringList &itemNames,
     }
     // The walk went to the end of the text, so this is the one check of the whole reply.
     Reading::noteBrokenRead(xml, metadata);
-    ReadMemo::noteXmlWarning();
     if (where == ItemsIn::AnyElement) {
         qWarning() << "parse():: XML Error: " << xml.errorString() << "\nIn XML:\n" << loggableXml(text);
     } else {

@@ -422,7 +422,7 @@ void TestCli::textLayout_data()
     QTest::newRow("category tree")
         << false << QStringList {u"categories"_s}
         << uR"(^ID +NAME +DISPLAY NAME +XDG TYPE\n6   Artwork +Artwork\n)"
-           uR"(1     Wallpapers +Wallpapers +wallpapers\n7   Themes)"_s
+           uR"(1     Wallpapers +Wallpapers +wallpapers\n9     Fonts +Fonts +fonts\n7   Themes)"_s
         << QString();
     QTest::newRow("orphans, cycles and a category under itself")
         << true << QStringList {u"categories"_s}

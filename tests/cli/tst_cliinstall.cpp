@@ -140,6 +140,43 @@ private Q_SLOTS:
         QCOMPARE(jsonOf({u"installed"_s}), QJsonArray());
     }
 
+    // Each kind of download lands in its own folder as the bytes the server holds, not as filler.
+    void installsEachKind_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("start");
+
+        QTest::newRow("font") << u"1005"_s << u"fonts"_s << u"fonts/EmberMono-2.37.ttf"_s
+                              << QByteArray("\x00\x01\x00\x00", 4); // the TrueType version tag
+        QTest::newRow("colour scheme") << u"1016"_s << u"color_schemes"_s << u"color-schemes/NordlysLight.colors"_s
+                                       << "[General]\n"_ba;
+        QTest::newRow("zip without a top folder")
+            << u"1010"_s << u"icons"_s << u"icons/Forest Folders/index.theme"_s << "[Icon Theme]\n"_ba;
+    }
+
+    void installsEachKind()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, start);
+
+        Result result = calvix({u"install"_s, id});
+        QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+        QFile installed(data(path));
+        QVERIFY2(installed.open(QIODevice::ReadOnly), qPrintable(installed.fileName()));
+        QCOMPARE(installed.read(start.size()), start);
+        installed.close();
+        const QJsonArray records = jsonOf({u"installed"_s});
+        QCOMPARE(records.size(), 1);
+        QTEST(records.at(0).toObject().value(u"xdgType"_s).toString(), "kind");
+
+        result = calvix({u"uninstall"_s, id});
+        QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+        QVERIFY(!installed.exists());
+    }
+
     void usage_data()
     {
         QTest::addColumn<QStringList>("arguments");

@@ -6,6 +6,7 @@
 #include "testserver.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -664,14 +665,30 @@ void TestCliSession::cacheClear()
     QVERIFY(demo.isRunning());
     QCOMPARE(run({u"--provider-file"_s, demo.providerFile(), u"categories"_s}).exitCode, 0);
     const QDir cache(m_home.filePath(u"cache/calvix"_s));
-    QVERIFY(!cache.isEmpty());
+    const auto entries = [&cache] {
+        QStringList found;
+        for (QDirIterator it(cache.path(), {u"*.e"_s}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            found << it.next();
+        return found;
+    };
+    QVERIFY(!entries().isEmpty());
+    // What the cache did not write stays, also behind a symbolic link in its folder.
+    QTemporaryDir outside;
+    QFile foreign(outside.filePath(u"keep.e"_s));
+    QVERIFY(foreign.open(QIODevice::WriteOnly));
+    foreign.close();
+    QVERIFY(QFile::link(outside.path(), cache.filePath(u"replies/0123456789abcdef0123456789abcdef"_s)));
+    QFile beside(cache.filePath(u"notes.txt"_s));
+    QVERIFY(beside.open(QIODevice::WriteOnly));
+    beside.close();
 
     const Result cleared = run({u"cache"_s, u"clear"_s});
     QVERIFY2(cleared.exitCode == 0, qPrintable(cleared.err));
     static const QRegularExpression freed(u"^freed [0-9.]+ (B|KiB) \\([1-9][0-9]* files?\\) in "_s);
     QVERIFY2(freed.match(cleared.out).hasMatch(), qPrintable(cleared.out));
-    QVERIFY(cache.exists());
-    QVERIFY(cache.isEmpty());
+    QVERIFY(entries().isEmpty());
+    QVERIFY(foreign.exists());
+    QVERIFY(beside.exists());
 
     const Result again = run({u"--json"_s, u"cache"_s, u"clear"_s});
     QCOMPARE(QJsonDocument::fromJson(again.out.toUtf8()).object().value(u"bytes").toInt(-1), 0);

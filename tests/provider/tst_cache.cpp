@@ -8,7 +8,6 @@
 #include "postjob.h"
 #include "providermanager.h"
 #include "putjob.h"
-#include "readmemo_p.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -75,7 +74,7 @@ struct CacheFixture : PolicyFixture
     QTemporaryDir folder;
     CacheFixture() { platform.setCacheDirectory(folder.path(), CacheSize); }
     Outcome read() { return ::run(*this, provider.requestContent(QStringLiteral("1"))); }
-    DiskCache *cache() { return qobject_cast<DiskCache *>(platform.networkAccessManager()->cache()); }
+    ReplyCache *cache() { return &platform.replyCache(); }
 };
 
 /// Overwrites every file in the folder with bytes that are no cache entry; returns how many.
@@ -196,6 +195,22 @@ Response cachedBody(const QByteArray &body)
     response.withHeader("Cache-Control", Fresh);
     return response;
 }
+/// The entry files of a cache folder.
+QStringList entryFiles(const QString &folder)
+{
+    QStringList files;
+    for (QDirIterator it(folder, {QStringLiteral("*.e")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        files << it.next();
+    }
+    return files;
+}
+
+/// Names the entry files by so few bits of their hash that different URLs share a file.
+struct SmallNameSpace
+{
+    SmallNameSpace() { CacheTesting::nameBits = 1; }
+    ~SmallNameSpace() { CacheTesting::nameBits = 0; }
+};
 } // namespace
 
 class TestCache : public QObject
@@ -203,9 +218,7 @@ class TestCache : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { ReadMemo::clear(); }
-
-    void repeatedHitReusesTheRead_data()
+    void hitReadsLikeTheNetwork_data()
     {
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<bool>("list");
@@ -217,9 +230,8 @@ private Q_SLOTS:
         QTest::newRow("store reply, list job") << QStringLiteral("store-content.xml") << true;
     }
 
-    // The third read is answered from what the second read of the same cached body kept; all
-    // three must agree in every field.
-    void repeatedHitReusesTheRead()
+    // Reads from the disk and from memory agree with the network read in every field.
+    void hitReadsLikeTheNetwork()
     {
         QFETCH(QString, fixture);
         QFETCH(bool, list);
@@ -231,14 +243,10 @@ private Q_SLOTS:
         QVERIFY(!network.fromCache);
         QCOMPARE(network.metadata.error(), Metadata::NoError);
         QVERIFY(!network.items.isEmpty());
-        QCOMPARE(ReadMemo::size(), 0); // network replies are not remembered
         const Read first = readContent(f, list);
         QVERIFY(first.fromCache);
-        QCOMPARE(ReadMemo::size(), 1);
-        QCOMPARE(ReadMemo::reads(), 1);
         const Read again = readContent(f, list);
         QVERIFY(again.fromCache);
-        QCOMPARE(ReadMemo::reads(), 1);
         for (const Read *read : {&first, &again}) {
             QCOMPARE(describe(read->metadata), describe(network.metadata));
             QCOMPARE(read->items.size(), network.items.size());
@@ -249,62 +257,7 @@ private Q_SLOTS:
         QCOMPARE(f.server.requestCount(), 1);
     }
 
-    // An item handed back from the memo is a copy: changing it leaves the next hit's item alone.
-    void reusedItemsAreCopies()
-    {
-        CacheFixture f;
-        f.server.setHandler([](const Request &) { return content("A", Fresh); });
-        QVERIFY(!readContent(f, true).fromCache);
-        QVERIFY(readContent(f, true).fromCache);
-        Read changed = readContent(f, true);
-        QCOMPARE(changed.items.size(), 1);
-        changed.items[0].setName(QStringLiteral("changed"));
-        changed.items[0].addAttribute(QStringLiteral("extra"), QStringLiteral("1"));
-        changed.metadata.setStatusString(QStringLiteral("changed"));
-        const Read next = readContent(f, true);
-        QCOMPARE(next.items.size(), 1);
-        QCOMPARE(next.items.at(0).name(), QStringLiteral("A"));
-        QVERIFY(next.items.at(0).attribute(QStringLiteral("extra")).isNull());
-        QCOMPARE(next.metadata.statusString(), QStringLiteral("ok"));
-        QCOMPARE(ReadMemo::reads(), 1);
-    }
-
-    // A list and a single item read from one body are kept apart.
-    void listAndItemOfOneBody()
-    {
-        const QByteArray body = fixtureBytes(QStringLiteral("content-downloaditem.xml"));
-        CacheFixture f;
-        f.server.setHandler([body](const Request &) { return cachedBody(body); });
-        const QList<Content> items = readContent(f, true).items;
-        const QList<Content> item = readContent(f, false).items;
-        QCOMPARE(items.size(), 2);
-        QCOMPARE(item.size(), 1);
-        for (int round = 0; round < 2; ++round) {
-            QCOMPARE(readContent(f, true).items.size(), 2);
-            const Read single = readContent(f, false);
-            QCOMPARE(single.items.size(), 1);
-            QCOMPARE(describe(single.items.at(0)), describe(item.at(0)));
-        }
-    }
-
-    // However many distinct bodies come from the cache, a thread remembers a bounded few.
-    void memoIsBounded()
-    {
-        CacheFixture f;
-        int version = 0;
-        f.server.setHandler([&version](const Request &) { return content(QByteArray::number(version), Fresh); });
-        for (version = 0; version < 3 * ReadMemo::MaxBodies; ++version) {
-            f.cache()->clear();
-            QVERIFY(!readContent(f, true).fromCache);
-            const Read hit = readContent(f, true);
-            QVERIFY(hit.fromCache);
-            QCOMPARE(hit.items.value(0).name(), QString::number(version));
-            QVERIFY(ReadMemo::size() <= ReadMemo::MaxBodies);
-        }
-        QCOMPARE(ReadMemo::size(), ReadMemo::MaxBodies);
-    }
-
-    // A cached body with an XML error in its middle is read anew each time, warning included.
+    // A cached body with an XML error in its middle warns each time it is read.
     void brokenBodyWarnsEveryTime()
     {
         CacheFixture f;
@@ -316,7 +269,263 @@ private Q_SLOTS:
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^parseList\\(\\):: XML Error")));
             readContent(f, true);
         }
-        QCOMPARE(ReadMemo::reads(), 0);
+    }
+
+
+    // Four URLs in two file names: each read gets its own URL's reply, never the other's.
+    void collidingNamesNeverServeAnother()
+    {
+        SmallNameSpace small;
+        CacheFixture f;
+        f.server.setHandler([](const Request &request) {
+            return content(request.path.mid(request.path.lastIndexOf('/') + 1), Fresh); // the id as the name
+        });
+        const QStringList ids{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")};
+        for (int round = 0; round < 3; ++round) {
+            for (const QString &id : ids) {
+                const Outcome read = ::run(f, f.provider.requestContent(id));
+                QCOMPARE(read.metadata.error(), Metadata::NoError);
+                QCOMPARE(read.name, id);
+            }
+        }
+        QVERIFY(entryFiles(f.folder.path()).size() <= 2);
+    }
+
+    // Who asked is part of the key: a stored reply is served only to the very same login.
+    void logins_data()
+    {
+        QTest::addColumn<QString>("firstUser");
+        QTest::addColumn<QString>("firstPassword");
+        QTest::addColumn<QString>("secondUser");
+        QTest::addColumn<QString>("secondPassword");
+        QTest::addColumn<QByteArray>("vary");
+        QTest::addColumn<bool>("served");
+        const QString user = QStringLiteral("user");
+        const QString secret = QStringLiteral("secret");
+        const QString none;
+        QTest::newRow("same login") << user << secret << user << secret << QByteArray() << true;
+        QTest::newRow("another user") << user << secret << QStringLiteral("other") << secret << QByteArray() << false;
+        QTest::newRow("wrong password") << user << secret << user << QStringLiteral("wrong") << QByteArray() << false;
+        QTest::newRow("logged out") << user << secret << none << none << QByteArray() << false;
+        QTest::newRow("logged in") << none << none << user << secret << QByteArray() << false;
+        QTest::newRow("Vary: Authorization, same login")
+            << user << secret << user << secret << QByteArray("Authorization") << true;
+        QTest::newRow("Vary: Authorization, another user")
+            << user << secret << QStringLiteral("other") << secret << QByteArray("Authorization") << false;
+        QTest::newRow("Vary: *, anonymous") << none << none << none << none << QByteArray("*") << false;
+        QTest::newRow("Vary: User-Agent, anonymous") << none << none << none << none << QByteArray("User-Agent") << true;
+    }
+
+    void logins()
+    {
+        QFETCH(QString, firstUser);
+        QFETCH(QString, firstPassword);
+        QFETCH(QString, secondUser);
+        QFETCH(QString, secondPassword);
+        QFETCH(QByteArray, vary);
+        QFETCH(bool, served);
+        CacheFixture f;
+        f.server.setHandler([vary](const Request &request) {
+            const QByteArray login = QByteArray::fromBase64(request.header("Authorization").mid(6));
+            Response response = content(login.isEmpty() ? "anonymous" : login.left(login.indexOf(':')), Fresh);
+            if (!vary.isEmpty()) {
+                response.withHeader("Vary", vary);
+            }
+            return response;
+        });
+        f.provider.saveCredentials(firstUser, firstPassword);
+        const Outcome first = f.read();
+        QCOMPARE(first.metadata.error(), Metadata::NoError);
+        QVERIFY(!first.fromCache);
+        f.provider.saveCredentials(secondUser, secondPassword);
+        const Outcome second = f.read();
+        QCOMPARE(second.metadata.error(), Metadata::NoError);
+        QCOMPARE(second.fromCache, served);
+        QCOMPARE(f.server.requestCount(), served ? 1 : 2);
+        // Nothing of the login reaches the folder.
+        for (const QString &file : entryFiles(f.folder.path())) {
+            QFile entry(file);
+            QVERIFY(entry.open(QIODevice::ReadOnly));
+            const QByteArray bytes = entry.readAll();
+            QVERIFY(!bytes.contains("secret"));
+            QVERIFY(!bytes.contains("Basic "));
+            QVERIFY(!bytes.contains(QByteArray("user:secret").toBase64()));
+        }
+    }
+
+    // A damaged entry is deleted as it is read, and the reply is fetched again.
+    void damagedEntries_data()
+    {
+        QTest::addColumn<int>("damage");
+        QTest::newRow("emptied") << 0;
+        QTest::newRow("cut in half") << 1;
+        QTest::newRow("last body byte changed") << 2;
+        QTest::newRow("header byte changed") << 3;
+        QTest::newRow("garbage") << 4;
+    }
+
+    void damagedEntries()
+    {
+        QFETCH(int, damage);
+        CacheFixture f;
+        f.server.setHandler([](const Request &) { return content("A", Fresh); });
+        QVERIFY(!f.read().fromCache);
+        const QStringList files = entryFiles(f.folder.path());
+        QCOMPARE(files.size(), 1);
+        QFile file(files.first());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        switch (damage) {
+        case 0: bytes.clear(); break;
+        case 1: bytes.truncate(bytes.size() / 2); break;
+        case 2: bytes[bytes.size() - 1] = char(bytes.back() ^ 0x20); break;
+        case 3: bytes[20] = char(bytes.at(20) ^ 0x55); break;
+        default: bytes = "\x01\x02 not a cache entry"; break;
+        }
+        QVERIFY(file.resize(0));
+        file.write(bytes);
+        file.close();
+        for (int round = 0; round < 2; ++round) {
+            const Outcome read = f.read();
+            QCOMPARE(read.metadata.error(), Metadata::NoError);
+            QCOMPARE(read.name, QStringLiteral("A"));
+            QCOMPARE(read.fromCache, round == 1);
+        }
+        QCOMPARE(f.server.requestCount(), 2);
+    }
+
+    // A fresh entry whose body is no OCS reply fails once, and is then fetched again.
+    void unusableEntryDiscarded()
+    {
+        CacheFixture f;
+        int round = 0;
+        f.server.setHandler([&round](const Request &) {
+            return round++ == 0 ? cachedBody("<html>portal</html>") : content("A", Fresh);
+        });
+        QCOMPARE(f.read().metadata.failure(), Metadata::Failure::NotOcs);
+        const Outcome again = f.read();
+        QCOMPARE(again.metadata.error(), Metadata::NoError);
+        QVERIFY(!again.fromCache);
+        QCOMPARE(f.server.requestCount(), 2);
+    }
+
+    // A 304 for an entry dropped meanwhile (here: by another process) is answered by asking
+    // again without validators, once; also when the entry was held in memory.
+    void notModifiedAfterTheEntryIsGone_data()
+    {
+        QTest::addColumn<bool>("inMemory");
+        QTest::newRow("entry read from its file") << false;
+        QTest::newRow("entry held in memory") << true;
+    }
+
+    void notModifiedAfterTheEntryIsGone()
+    {
+        QFETCH(bool, inMemory);
+        CacheFixture f;
+        f.server.enqueue(content("A", "public", Past));
+        int revalidations = 0;
+        f.server.setHandler([&](const Request &request) {
+            if (request.header("If-None-Match") == Etag) {
+                if (++revalidations > (inMemory ? 1 : 0)) {
+                    for (const QString &file : entryFiles(f.folder.path())) {
+                        QFile::remove(file);
+                    }
+                }
+                return Response::withStatus(304).withHeader("ETag", Etag);
+            }
+            return content("B", Fresh);
+        });
+        QCOMPARE(f.read().name, QStringLiteral("A"));
+        if (inMemory) {
+            const Outcome kept = f.read(); // a 304 that keeps the entry, now in memory
+            QVERIFY(kept.fromCache);
+            QCOMPARE(kept.name, QStringLiteral("A"));
+            QVERIFY(f.cache()->memoryBytes() > 0);
+        }
+        const Outcome second = f.read();
+        QCOMPARE(second.metadata.error(), Metadata::NoError);
+        QCOMPARE(second.name, QStringLiteral("B"));
+        QVERIFY(!second.fromCache);
+        QCOMPARE(f.server.requestCount(), inMemory ? 4 : 3);
+        QVERIFY(!f.server.lastRequest().hasHeader("If-None-Match"));
+        QVERIFY(f.read().fromCache);
+    }
+
+    // A captive portal's page, marked fresh for a year, is not kept as the provider file.
+    void portalPageNotKeptAsProviderFile()
+    {
+        TestServer server;
+        bool portal = true;
+        const QByteArray file = "<providers><provider><location>" + server.url(QStringLiteral("/ocs/v1/")).toEncoded()
+            + "</location><name>Real</name></provider></providers>";
+        server.setHandler([&portal, file](const Request &) {
+            const QByteArray body = portal ? QByteArray("<html><body>Log in to the hotel network</body></html>") : file;
+            return Response::ok(body, portal ? "text/html" : "text/xml").withHeader("Cache-Control", "max-age=31536000, public");
+        });
+        QTemporaryDir folder;
+        const QUrl url = server.url(QStringLiteral("/providers.xml"));
+        {
+            ProviderManager manager(ProviderManager::DisablePlugins);
+            manager.setCacheDirectory(folder.path(), CacheSize);
+            QSignalSpy failed(&manager, &ProviderManager::failedToLoad);
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("providers.xml")));
+            manager.addProviderFile(url);
+            QVERIFY(failed.wait(5000));
+        }
+        portal = false;
+        ProviderManager manager(ProviderManager::DisablePlugins);
+        manager.setCacheDirectory(folder.path(), CacheSize);
+        QSignalSpy added(&manager, &ProviderManager::providerAdded);
+        manager.addProviderFile(url);
+        QVERIFY(added.wait(5000));
+        QCOMPARE(server.requestCount(), 2);
+    }
+
+    // The cache keeps to its own subfolder: a symbolic link there is refused, and neither the
+    // size limit nor clearing touches anything it did not write.
+    void deletesOnlyItsOwn()
+    {
+        QTemporaryDir outside;
+        const QString precious = outside.filePath(QStringLiteral("precious.d"));
+        QFile keep(precious);
+        QVERIFY(keep.open(QIODevice::WriteOnly));
+        keep.write("not the cache's");
+        keep.close();
+        {
+            PolicyFixture f;
+            QTemporaryDir folder;
+            QVERIFY(QFile::link(outside.path(), ReplyCache::ownedFolder(folder.path())));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot use .* as a cache folder")));
+            f.platform.setCacheDirectory(folder.path(), CacheSize);
+            f.server.setHandler([](const Request &) { return content("A", Fresh); });
+            QCOMPARE(run(f, f.provider.requestContent(QStringLiteral("1"))).metadata.error(), Metadata::NoError);
+            QCOMPARE(QDir(outside.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{QStringLiteral("precious.d")});
+        }
+        // Foreign files in the named folder and in the owned one, a link inside a scope folder.
+        PolicyFixture f;
+        QTemporaryDir folder;
+        const QString beside = folder.filePath(QStringLiteral("other.d"));
+        QVERIFY(QFile::copy(precious, beside));
+        f.platform.setCacheDirectory(folder.path(), 2000); // room for about two entries
+        int version = 0;
+        f.server.setHandler([&version](const Request &) { return content(QByteArray::number(version), Fresh); });
+        for (version = 0; version < 10; ++version) {
+            QCOMPARE(run(f, f.provider.requestContent(QString::number(version))).metadata.error(), Metadata::NoError);
+            f.platform.replyCache().waitForBackground();
+        }
+        const QStringList entries = entryFiles(folder.path());
+        QVERIFY(!entries.isEmpty());
+        qint64 total = 0;
+        for (const QString &entry : entries) {
+            total += QFileInfo(entry).size();
+        }
+        QVERIFY2(total <= 2000, qPrintable(QString::number(total)));
+        const QString scopeFolder = QFileInfo(entries.first()).path();
+        QVERIFY(QFile::link(precious, scopeFolder + QStringLiteral("/0000.e")));
+        f.platform.replyCache().clear();
+        QVERIFY(entryFiles(folder.path()).isEmpty() || entryFiles(folder.path()) == QStringList{scopeFolder + QStringLiteral("/0000.e")});
+        QVERIFY(QFile::exists(precious));
+        QVERIFY(QFile::exists(beside));
     }
 
     void offByDefault()
@@ -656,7 +865,7 @@ private Q_SLOTS:
         f.server.setHandler([](const Request &) { return content("A", Fresh); });
         QVERIFY(!f.read().fromCache);
         const QNetworkRequest request = f.provider.createRequest(QStringLiteral("content/data/1"));
-        const std::unique_ptr<QNetworkReply> reply(CachePolicy::freshReply(f.platform.networkAccessManager(), request));
+        const std::unique_ptr<QNetworkReply> reply(f.platform.replyCache().freshReply(request, f.platform.networkAccessManager()));
         QVERIFY(reply);
         QNetworkReply *r = reply.get();
         const auto abortReply = [r] { r->abort(); };
@@ -689,8 +898,7 @@ private Q_SLOTS:
         QCOMPARE(f.server.requestCount(), 2);
     }
 
-    // A request with credentials gets the memory copy only of an entry marked public; otherwise
-    // it takes the access manager's way, as before.
+    // A request with a login never gets the copy of an entry an anonymous read stored.
     void memoryHitsAndCredentials_data()
     {
         QTest::addColumn<bool>("credentials");
@@ -698,7 +906,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("fromMemory");
         QTest::newRow("anonymous, private") << false << QByteArray("max-age=1800, private") << true;
         QTest::newRow("credentials, private") << true << QByteArray("max-age=1800, private") << false;
-        QTest::newRow("credentials, public") << true << QByteArray("max-age=1800, public") << true;
+        QTest::newRow("credentials, public") << true << QByteArray("max-age=1800, public") << false;
     }
 
     void memoryHitsAndCredentials()
@@ -715,7 +923,7 @@ private Q_SLOTS:
         const QNetworkRequest request = f.provider.createRequest(QStringLiteral("content/data/1"));
         QCOMPARE(request.hasRawHeader("Authorization"), credentials);
         QNetworkAccessManager *manager = f.platform.networkAccessManager();
-        std::unique_ptr<QNetworkReply> reply(CachePolicy::freshReply(manager, request));
+        std::unique_ptr<QNetworkReply> reply(f.platform.replyCache().freshReply(request, manager));
         QCOMPARE(bool(reply), fromMemory);
         if (reply) {
             QSignalSpy finished(reply.get(), &QNetworkReply::finished);
@@ -756,7 +964,7 @@ private Q_SLOTS:
         }
         const QNetworkRequest request = f.provider.createRequest(QStringLiteral("content/data/1"));
         const std::unique_ptr<QNetworkReply> fromMemory(
-            CachePolicy::freshReply(f.platform.networkAccessManager(), request));
+            f.platform.replyCache().freshReply(request, f.platform.networkAccessManager()));
         QVERIFY(!fromMemory);
         QCOMPARE(f.cache()->memoryBytes(), 0);
         if (damage) {

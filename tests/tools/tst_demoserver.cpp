@@ -365,8 +365,8 @@ void TestDemoServer::catalogLists_data()
     QTest::addColumn<QString>("firstId");
     QTest::addColumn<QString>("firstName");
 
-    QTest::newRow("categories") << u"content/categories"_s << u"category"_s << 8 << u"1"_s << u"Wallpapers"_s;
-    QTest::newRow("licenses") << u"content/licenses"_s << u"license"_s << 9 << u"1"_s << u"GPLv2 or later"_s;
+    QTest::newRow("categories") << u"content/categories"_s << u"category"_s << 9 << u"1"_s << u"Wallpapers"_s;
+    QTest::newRow("licenses") << u"content/licenses"_s << u"license"_s << 10 << u"1"_s << u"GPLv2 or later"_s;
     QTest::newRow("distributions") << u"content/distributions"_s << u"distribution"_s << 7 << u"0"_s << u"Any"_s;
     QTest::newRow("home page types") << u"content/homepages"_s << u"homepagetype"_s << 5 << u"10"_s << u"Homepage"_s;
 }
@@ -405,7 +405,7 @@ void TestDemoServer::searchPaging_data()
     QTest::newRow("partial last page") << u"page=4&pagesize=7"_s << 30 << 7 << 2;
     QTest::newRow("past the end") << u"page=3&pagesize=10"_s << 30 << 10 << 0;
     QTest::newRow("one category") << u"categories=3&page=0&pagesize=10"_s << 6 << 10 << 6;
-    QTest::newRow("categories joined with x") << u"categories=1x4&page=1&pagesize=10"_s << 12 << 10 << 2;
+    QTest::newRow("categories joined with x") << u"categories=1x4&page=1&pagesize=10"_s << 11 << 10 << 1;
     QTest::newRow("unknown category") << u"categories=77&page=0&pagesize=10"_s << 0 << 10 << 0;
     QTest::newRow("a top category takes in its children") << u"categories=7&page=0&pagesize=100"_s << 18 << 100 << 18;
     QTest::newRow("top and child category") << u"categories=6x1&page=0&pagesize=100"_s << 6 << 100 << 6;
@@ -1124,7 +1124,7 @@ void TestDemoServer::malformedRawRequests()
     const HttpResult reply = get(u"content/categories"_s);
     QVERIFY(reply.finished);
     QCOMPARE(reply.status, 200);
-    QCOMPARE(parseOcs(reply.body, u"category"_s).items.size(), 8);
+    QCOMPARE(parseOcs(reply.body, u"category"_s).items.size(), 9);
 }
 
 QJsonObject TestDemoServer::stats(const QUrl &base)
@@ -1145,7 +1145,7 @@ void TestDemoServer::categoryTree()
     }
     // The categories that hold content keep their ids and hang below a top category.
     QSet<QString> tops;
-    for (const QString &id : {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s}) {
+    for (const QString &id : {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"9"_s}) {
         const QString parent = parentOf.value(id);
         QVERIFY2(parentOf.contains(parent), qPrintable(id));
         QCOMPARE(parentOf.value(parent), QString());
@@ -1169,6 +1169,8 @@ void TestDemoServer::downloadDetails_data()
 
     QTest::newRow("committed file") << u"1013"_s << 1 << u"Dusk.colors"_s << u"1.3"_s << QString() << QString()
                                     << QString() << QString();
+    QTest::newRow("committed font") << u"1005"_s << 1 << u"EmberMono-2.37.ttf"_s << u"2.37"_s << QString() << QString()
+                                    << QString() << u"data##mimetype=font/ttf"_s;
     QTest::newRow("generated file with its own version")
         << u"1001"_s << 1 << u"northern-lights-1920x1080.jpg"_s << u"2.1"_s << QString() << QString() << QString()
         << u"1920x1080"_s;

@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
@@ -75,26 +76,76 @@ QString defaultProviderFile(QString *source, QString *error)
     return value;
 }
 
+namespace
+{
+bool isHexName(const QString &name, qsizetype size = -1)
+{
+    static const QRegularExpression hex(u"^[0-9a-f]+$"_s);
+    return (size < 0 || name.size() == size) && hex.match(name).hasMatch();
+}
+
+// The library's own files in folder, by the names it gives them: entries "<hex>.e" and its
+// temporary files ".t-…" (the reply cache), or "<name>.d" (the cache of earlier versions).
+// Symbolic links are never followed nor removed; a folder left empty goes too.
+struct Removal
+{
+    qint64 files = 0;
+    qint64 bytes = 0;
+    QString failed;
+
+    void inFolder(const QString &folder, bool oldEntries)
+    {
+        const QFileInfo here(folder);
+        if (here.isSymLink() || !here.isDir())
+            return;
+        const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QFileInfo &file : files) {
+            const QString name = file.fileName();
+            const bool own = oldEntries ? name.endsWith(u".d"_s)
+                                        : ((name.endsWith(u".e"_s) && isHexName(name.chopped(2))) || name.startsWith(u".t-"_s));
+            if (!own || file.isSymLink())
+                continue;
+            if (!QFile::remove(file.filePath())) {
+                failed = file.filePath();
+                return;
+            }
+            ++this->files;
+            bytes += file.size();
+        }
+        QDir().rmdir(folder);
+    }
+};
+} // namespace
+
 int runCacheClear(const Invocation &invocation)
 {
     const QString folder = cacheFolder();
-    qint64 bytes = 0;
-    qint64 files = 0;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        bytes += it.nextFileInfo().size();
-        ++files;
-    }
-    const QDir dir(folder);
-    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        const bool removed
-            = entry.isDir() && !entry.isSymLink() ? QDir(entry.filePath()).removeRecursively() : QFile::remove(entry.filePath());
-        if (!removed) {
-            printError(u"cannot remove %1 from the cache"_s.arg(QDir::toNativeSeparators(entry.filePath())));
-            return ExitNetwork;
+    Removal removal;
+    const QString replies = QDir(folder).filePath(u"replies"_s);
+    const QFileInfo owned(replies);
+    if (!owned.isSymLink() && owned.isDir() && QFileInfo::exists(QDir(replies).filePath(u"CALVIX-CACHE"_s))) {
+        const QFileInfoList subfolders = QDir(replies).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QFileInfo &sub : subfolders) {
+            if (isHexName(sub.fileName(), 32) || sub.fileName().startsWith(u".trash-"_s))
+                removal.inFolder(sub.filePath(), false);
         }
     }
+    // Entries of earlier versions: data8/<digit>/<name>.d
+    const QString old = QDir(folder).filePath(u"data8"_s);
+    if (const QFileInfo oldInfo(old); !oldInfo.isSymLink() && oldInfo.isDir()) {
+        const QFileInfoList subfolders = QDir(old).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QFileInfo &sub : subfolders) {
+            if (isHexName(sub.fileName(), 1))
+                removal.inFolder(sub.filePath(), true);
+        }
+        QDir().rmdir(old);
+    }
+    if (!removal.failed.isEmpty()) {
+        printError(u"cannot remove %1 from the cache"_s.arg(QDir::toNativeSeparators(removal.failed)));
+        return ExitNetwork;
+    }
+    const qint64 bytes = removal.bytes;
+    const qint64 files = removal.files;
     const Record cleared {
         {u"folder"_s, {}, QDir::toNativeSeparators(folder)},
         {u"files"_s, {}, files},
