@@ -11,6 +11,7 @@ Page {
     // The window's downloads, to show the state of this item's files.
     property var downloads: []
     property Account account
+    property Installer installer
     signal signInRequested()
     // The comment answered by the one being written; empty for a new thread.
     property string replyTo: ""
@@ -163,6 +164,16 @@ Page {
                         Item { Layout.fillWidth: true }
                     }
                 }
+            }
+
+            InstallControls {
+                objectName: "installControls"
+                Layout.fillWidth: true
+                visible: page.installer !== null && details.files.length > 0
+                installer: page.installer
+                contentId: details.id
+                itemName: details.name
+                content: page.content
             }
 
             // Screenshots

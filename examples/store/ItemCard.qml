@@ -12,6 +12,13 @@ ItemDelegate {
     required property int downloads
     required property url previewUrl
     required property var content
+    // The Installer.State of the item, and the progress of an install (-1: unknown).
+    property int installState: 0
+    property real installProgress: -1
+    readonly property string installText: installState === 1 ? (installProgress >= 0 ? qsTr("Installing %1%").arg(Math.round(installProgress * 100)) : qsTr("Installing…"))
+        : installState === 2 ? qsTr("Installed")
+        : installState === 3 ? qsTr("Update available")
+        : installState === 4 ? qsTr("Updating…") : ""
     // Whether the grid holding the card has the keyboard.
     property bool viewFocused: false
     signal activated()
@@ -19,7 +26,8 @@ ItemDelegate {
     padding: 0
     Accessible.role: Accessible.Button
     Accessible.name: name
-    Accessible.description: qsTr("Rated %1 of 100, %2 downloads").arg(rating).arg(downloads)
+    Accessible.description: [qsTr("Rated %1 of 100, %2 downloads").arg(rating).arg(downloads), installText]
+                            .filter(part => part !== "").join(", ")
     // A name cut to two lines is shown in full on hover and on the keyboard's card.
     ToolTip.visible: nameLabel.truncated && (hovered || (highlighted && viewFocused))
     ToolTip.text: name
@@ -70,6 +78,23 @@ ItemDelegate {
                 anchors.centerIn: parent
                 running: preview.status === Image.Loading
                 visible: running
+            }
+            // The install state, on the picture's corner.
+            Label {
+                objectName: "cardInstallState"
+                visible: card.installText !== ""
+                anchors.left: parent.left
+                anchors.bottom: parent.bottom
+                anchors.margins: 6
+                text: card.installText
+                font.pixelSize: 11
+                font.bold: true
+                color: "white"
+                leftPadding: 6; rightPadding: 6; topPadding: 2; bottomPadding: 2
+                background: Rectangle {
+                    radius: 4
+                    color: card.installState === 3 ? "#b06000" : card.installState === 2 ? "#188038" : "#1a73e8"
+                }
             }
         }
 

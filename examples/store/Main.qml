@@ -20,10 +20,13 @@ ApplicationWindow {
     readonly property bool openFirstItem: openSearch !== ""
     // When set: open the Downloads panel with this item's first file downloading (screenshots).
     property bool showDownloads: false
+    // When set: open the Updates page once the check is done (screenshots).
+    property bool showUpdates: false
     // True once a provider's catalog is on screen; the screenshot mode waits for it.
     readonly property bool settled: manager.ready && !categories.loading && !contents.loading
                                     && grid.count > 0 && (!openFirstItem || stack.depth > 1)
                                     && (!showDownloads || downloadsPanel.opened)
+                                    && !installedModel.checking && (!showUpdates || stack.depth > 1)
 
     // Every download of this session; they belong to the window, so leaving a page stops none.
     property var downloads: []
@@ -49,6 +52,17 @@ ApplicationWindow {
         categoryIds: search !== "" && !window.searchInCategory ? [] : categoryPane.selectedIds
         sortMode: sortBox.currentValue
     }
+    // What is installed, in the registry the command-line client shares, and its updates.
+    InstalledModel {
+        id: installedModel
+        providers: manager.providers
+    }
+    Installer {
+        id: storeInstaller
+        provider: contents.provider
+        model: installedModel
+        categories: categories
+    }
     Component {
         id: downloadComponent
         FileDownload {
@@ -64,6 +78,16 @@ ApplicationWindow {
         categories.provider = provider
         contents.provider = provider
         stack.pop(null)
+        installedModel.checkUpdates()
+    }
+
+    // The Installed page, or with updates true the Updates page; from the grid.
+    function openInstalled(updates) {
+        if (stack.depth > 1)
+            stack.pop(null)
+        stack.push(installedComponent, { onlyUpdates: updates })
+        if (updates)
+            installedModel.checkUpdates()
     }
 
     function openItem(row) {
@@ -117,6 +141,7 @@ ApplicationWindow {
     // Ctrl+R: the provider file again, then the catalog it names.
     function reloadAll() {
         manager.reload()
+        installedModel.reload()
     }
 
     function search(text) {
@@ -221,6 +246,43 @@ ApplicationWindow {
                 Accessible.name: userAccount.signedIn ? qsTr("Signed in as %1").arg(userAccount.user) : qsTr("Sign in")
             }
             Button {
+                objectName: "installedButton"
+                text: qsTr("Installed")
+                onClicked: window.openInstalled(false)
+                Accessible.name: qsTr("Installed items, %n", "", installedModel.count)
+            }
+            Button {
+                id: updatesButton
+                objectName: "updatesButton"
+                text: qsTr("Updates")
+                onClicked: window.openInstalled(true)
+                Accessible.name: installedModel.updateCount > 0 ? qsTr("Updates, %n available", "", installedModel.updateCount)
+                                                                : qsTr("Updates")
+                rightPadding: badge.visible ? badge.width + 14 : 12
+                // The number of updates, on the button.
+                Rectangle {
+                    id: badge
+                    objectName: "updateBadge"
+                    visible: installedModel.updateCount > 0
+                    anchors.right: parent.right
+                    anchors.rightMargin: 6
+                    anchors.verticalCenter: parent.verticalCenter
+                    height: 20
+                    width: Math.max(20, badgeText.implicitWidth + 10)
+                    radius: 10
+                    color: "#d93025"
+                    Label {
+                        id: badgeText
+                        objectName: "updateBadgeText"
+                        anchors.centerIn: parent
+                        text: installedModel.updateCount
+                        color: "white"
+                        font.pixelSize: 12
+                        font.bold: true
+                    }
+                }
+            }
+            Button {
                 id: downloadsButton
                 objectName: "downloadsButton"
                 readonly property int running: {
@@ -298,11 +360,22 @@ ApplicationWindow {
         id: detailComponent
         DetailPage {
             downloads: window.downloads
+            installer: storeInstaller
             account: userAccount
             onSignInRequested: signInDialog.open()
             onBack: stack.pop()
             onDownloadRequested: (file, itemName) => window.download(file, itemName, false)
             onShowDownloads: downloadsPanel.open()
+            StackView.onActivated: forceActiveFocus()
+        }
+    }
+
+    Component {
+        id: installedComponent
+        InstalledPage {
+            model: installedModel
+            installer: storeInstaller
+            onBack: stack.pop()
             StackView.onActivated: forceActiveFocus()
         }
     }
@@ -376,6 +449,8 @@ ApplicationWindow {
                     downloads: cell.model.downloads
                     previewUrl: cell.model.previewUrl
                     content: cell.model.content
+                    installState: storeInstaller.revision, storeInstaller.state(cell.model.id)
+                    installProgress: storeInstaller.revision, storeInstaller.progress(cell.model.id)
                     highlighted: cell.GridView.isCurrentItem
                     viewFocused: grid.activeFocus
                     onActivated: { grid.currentIndex = cell.index; window.openItem(cell.index) }
@@ -490,6 +565,13 @@ ApplicationWindow {
         }
         onAccepted: window.download(file, itemName, true)
         onClosed: if (stack.currentItem) stack.currentItem.forceActiveFocus()
+    }
+
+    // Screenshot mode for the Updates page: once the check found the updates.
+    Timer {
+        running: window.showUpdates && stack.depth === 1 && manager.ready && !installedModel.checking
+        interval: 300
+        onTriggered: window.openInstalled(true)
     }
 
     // Screenshot mode for the Downloads panel: one file of the open item downloading.

@@ -1,6 +1,6 @@
 // Calvix Store: browse and download the content of OCS servers.
 //   calvix-store --provider-file URL [--provider-file URL ...] [--open TEXT] [--downloads]
-//                [--screenshot FILE]
+//                [--updates] [--screenshot FILE]
 // With --screenshot the store waits until the catalog and its pictures are shown, saves the
 // window to FILE and quits (exit status 1 if nothing settled within the time limit).
 #include <QCommandLineParser>
@@ -39,7 +39,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption downloads(QStringLiteral("downloads"),
         QStringLiteral("With --open: download the item's first files into a temporary folder and show the "
                        "Downloads panel (for screenshots)."));
-    parser.addOptions({providerFile, screenshot, open, downloads});
+    const QCommandLineOption updates(QStringLiteral("updates"),
+        QStringLiteral("Open the Updates page once the installed items are checked (for screenshots)."));
+    parser.addOptions({providerFile, screenshot, open, downloads, updates});
     parser.process(app);
 
     QList<QUrl> files;
@@ -59,6 +61,7 @@ int main(int argc, char *argv[])
         properties.insert(QStringLiteral("showDownloads"), true);
         properties.insert(QStringLiteral("downloadFolder"), QUrl::fromLocalFile(downloadFolder.path()));
     }
+    properties.insert(QStringLiteral("showUpdates"), parser.isSet(updates));
     engine.setInitialProperties(properties);
     engine.load(QUrl(QStringLiteral("qrc:/Main.qml")));
     if (engine.rootObjects().isEmpty()) {

@@ -62,6 +62,9 @@ public:
     Q_INVOKABLE void comment(const QString &contentId, const QString &parentId, const QString &subject,
         const QString &text);
 
+    /// What failed and what to do, in plain words; what says what failed. Also used by Installer.
+    static QString failureText(const Metadata &metadata, const QString &what);
+
 Q_SIGNALS:
     void providerChanged();
     void signedInChanged();
@@ -75,7 +78,6 @@ Q_SIGNALS:
 private:
     void run(BaseJob *job, std::function<void(BaseJob *)> done);
     void setError(const QString &text);
-    static QString failureText(const Metadata &metadata, const QString &what);
 
     Provider m_provider;
     QString m_user;

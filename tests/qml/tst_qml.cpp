@@ -1,5 +1,8 @@
 // Runs the QML tests of the Calvix module against a loopback test server that serves a provider
-// file, a small catalog, a comment thread and a file to download.
+// file, a small catalog, a comment thread, a file to download and archives to install (item 98 a
+// sound one, item 99 one whose member climbs out of its folder). Installs go into a temporary
+// XDG_DATA_HOME.
+#include "../install/archivewriter.h"
 #include "testserver.h"
 
 #include <QCryptographicHash>
@@ -48,7 +51,36 @@ public Q_SLOTS:
         QFile many(QStringLiteral(CALVIX_TEST_DATA_DIR "/qml/content-files.xml"));
         const QByteArray manyFiles = many.open(QIODevice::ReadOnly) ? many.readAll() : QByteArray();
         const QByteArray file = m_file;
+        qputenv("XDG_DATA_HOME", m_folder.filePath(QStringLiteral("data")).toUtf8());
+        QHash<QByteArray, QByteArray> archives; // item id -> archive bytes
+        const QList<QPair<QByteArray, QList<Member>>> members {
+            {"98", {{"sound/index.theme", "[Icon Theme]\nName=Sound\n"}}},
+            {"99", {{"../../escaped.txt", "out of the folder\n"}}}};
+        for (const auto &[id, list] : members) {
+            const QString path = m_folder.filePath(QString::fromLatin1(id) + QStringLiteral(".tar.gz"));
+            QFile archive(path);
+            if (writeArchive(path, Format::TarGz, list) && archive.open(QIODevice::ReadOnly)) {
+                archives.insert(id, archive.readAll());
+            }
+        }
         m_server->setHandler([=](const Request &request) {
+            // The items to install, their file links and the archives.
+            for (auto it = archives.cbegin(); it != archives.cend(); ++it) {
+                const QByteArray link = m_server->url(QStringLiteral("/files/")).toString().toUtf8() + it.key() + ".tar.gz";
+                const QByteArray sum = QCryptographicHash::hash(it.value(), QCryptographicHash::Md5).toHex();
+                if (request.path == "/ocs/v1/content/data/" + it.key()) {
+                    return Response::ocs(100, "ok", fill(item, it.key().toInt(), link, sum));
+                }
+                if (request.path == "/ocs/v1/content/download/" + it.key() + "/1") {
+                    return Response::ocs(100, "ok",
+                        "<content details=\"download\"><downloadway>1</downloadway><downloadlink>" + link
+                            + "</downloadlink><mimetype>application/gzip</mimetype><downloadmd5sum>" + sum
+                            + "</downloadmd5sum></content>");
+                }
+                if (request.path == "/files/" + it.key() + ".tar.gz") {
+                    return Response::ok(it.value(), "application/gzip");
+                }
+            }
             if (request.path == "/ocs/providers.xml") {
                 return Response::ok("<providers><provider><id>test</id><location>" + base
                     + "</location><name>Loopback Store</name><services><content ocsversion=\"1.6\"/>"

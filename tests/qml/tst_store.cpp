@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QAbstractItemModel>
@@ -139,6 +140,44 @@ class TestStore : public QObject
         QAccessibleInterface *face = QAccessible::queryAccessibleInterface(item);
         return face ? face->text(QAccessible::Name) : QString();
     }
+
+    /// A demo server of its own, for tests that change its catalog; replies are revalidated on each use.
+    struct DemoServer
+    {
+        QProcess process;
+        QUrl base;
+        QUrl providers;
+        bool start()
+        {
+            process.setStandardErrorFile(QProcess::nullDevice());
+            process.start(QStringLiteral(CALVIX_DEMO_SERVER_BINARY),
+                {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--max-age"), QStringLiteral("0")});
+            if (!process.waitForStarted(10000)
+                || !QTest::qWaitFor([&] { return process.peek(4096).count('\n') >= 2; }, 10000)) {
+                return false;
+            }
+            base = QUrl(QString::fromUtf8(process.readLine().trimmed()));
+            providers = QUrl(QString::fromUtf8(process.readLine().trimmed()));
+            return base.isValid();
+        }
+        /// A new version of item id, as when its author uploads one.
+        bool publish(const QString &id)
+        {
+            QNetworkAccessManager network;
+            std::unique_ptr<QNetworkReply> reply(
+                network.post(QNetworkRequest(base.resolved(QUrl(QStringLiteral("/admin/publish/") + id))), QByteArray()));
+            QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+            return (reply->isFinished() || finished.wait(10000)) && reply->error() == QNetworkReply::NoError;
+        }
+        ~DemoServer()
+        {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    };
+
+    static QString textOf(QQuickItem *item) { return item ? item->property("text").toString() : QString(); }
+    static void click(QQuickItem *button) { QMetaObject::invokeMethod(button, "clicked"); }
 
     static QQuickItem *delegateAt(QQuickItem *grid, int index)
     {
@@ -456,7 +495,7 @@ private Q_SLOTS:
         store.item("searchField")->forceActiveFocus();
         QStringList stops;
         QStringList unnamed;
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < 10; ++i) {
             QQuickItem *focused = store.window->activeFocusItem();
             QVERIFY(focused);
             QQuickItem *named = focused;
@@ -470,10 +509,117 @@ private Q_SLOTS:
             QTest::keyClick(store.window, Qt::Key_Tab);
         }
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u',')));
-        for (const char *name : {"searchField", "sortBox", "downloadsButton", "categoryList", "grid", "providerBox"}) {
+        for (const char *name : {"searchField", "sortBox", "installedButton", "updatesButton", "downloadsButton", "categoryList",
+                 "grid", "providerBox"}) {
             QVERIFY2(stops.contains(QString::fromLatin1(name)), qPrintable(stops.join(u',')));
         }
         QAccessible::setActive(false);
+    }
+
+    // Install from the item page, see it installed on the card and the Installed page; a new
+    // version shows as an update with its reason and the badge; Update all; Remove. Into a
+    // temporary XDG_DATA_HOME, the folders and registry the command-line client uses too.
+    void installUpdateRemove_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("installed");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("icon theme archive") << QStringLiteral("Candy Round") << QStringLiteral("1008")
+                                            << QStringLiteral("icons/candy-round/index.theme")
+                                            << QStringLiteral("new file name candy-round-2.1.tar.gz");
+        QTest::newRow("wallpaper file") << QStringLiteral("Slate Minimal") << QStringLiteral("1006")
+                                        << QStringLiteral("wallpapers/slate-minimal-1920x1080.png")
+                                        << QStringLiteral("version 0.9 \u2192 0.10");
+    }
+
+    void installUpdateRemove()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, id);
+        QFETCH(QString, installed);
+        QFETCH(QString, reason);
+        QTemporaryDir data;
+        const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+        const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_DATA_HOME", data.filePath(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_CACHE_HOME", data.filePath(QStringLiteral("cache")).toUtf8());
+        const auto restore = qScopeGuard([&] {
+            qputenv("XDG_DATA_HOME", oldData);
+            qputenv("XDG_CACHE_HOME", oldCache);
+        });
+        const QString file = data.filePath(QStringLiteral("data/") + installed);
+        DemoServer server;
+        QVERIFY(server.start());
+        Store store = start({server.providers});
+        QVERIFY(store.window);
+
+        QVERIFY(openByName(store, name));
+        QTRY_VERIFY(store.item("installButton") && store.item("installButton")->isVisible());
+        QCOMPARE(textOf(store.item("installStateText")), QStringLiteral("Not installed"));
+        QVERIFY(!accessibleName(store.item("installButton")).isEmpty());
+        click(store.item("installButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(store.item("installStateText")), QStringLiteral("Installed"), 15000);
+        QVERIFY(QFile::exists(file));
+        QVERIFY(store.item("openFolderButton")->isVisible());
+        QVERIFY(store.item("removeButton")->isVisible());
+        QVERIFY(!store.item("installError")->isVisible());
+
+        // Back on the grid the card says so; the Installed page lists it with its version.
+        QTest::keyClick(store.window, Qt::Key_Escape);
+        QTRY_COMPARE(store.depth(), 1);
+        QTRY_COMPARE(textOf(Store::itemIn(delegateAt(store.grid, 0), QStringLiteral("cardInstallState"))),
+            QStringLiteral("Installed"));
+        click(store.item("installedButton"));
+        QTRY_COMPARE(store.depth(), 2);
+        QTRY_VERIFY(store.item("installedList"));
+        QCOMPARE(store.item("installedList")->property("count").toInt(), 1);
+        QTest::keyClick(store.window, Qt::Key_Escape);
+        QTRY_COMPARE(store.depth(), 1);
+        QVERIFY(!store.item("updateBadge")->isVisible());
+
+        // A new version: the Updates page checks, the badge counts it, the row and the item page say why.
+        QTest::qWait(1100); // the server's dates have whole seconds
+        QVERIFY(server.publish(id));
+        click(store.item("updatesButton"));
+        QTRY_COMPARE(store.depth(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(store.item("updateBadgeText")), QStringLiteral("1"), 10000);
+        QVERIFY(store.item("updateBadge")->isVisible());
+        QCOMPARE(accessibleName(store.item("updatesButton")), QStringLiteral("Updates, 1 available"));
+        QQuickItem *list = store.item("updateList");
+        QVERIFY(list);
+        QQuickItem *row = delegateAt(list, 0);
+        QVERIFY(row && row->isVisible());
+        QCOMPARE(accessibleName(row), name + QStringLiteral(": ") + reason);
+        QTest::keyClick(store.window, Qt::Key_Escape);
+        QTRY_COMPARE(store.depth(), 1);
+        QTRY_COMPARE(textOf(Store::itemIn(delegateAt(store.grid, 0), QStringLiteral("cardInstallState"))),
+            QStringLiteral("Update available"));
+        QTest::keyClick(store.window, Qt::Key_Return);
+        QTRY_COMPARE(store.depth(), 2);
+        QTRY_COMPARE(textOf(store.item("installStateText")), QStringLiteral("Update available: ") + reason);
+        QVERIFY(store.item("updateButton")->isVisible());
+
+        // Update all from the Updates page: the badge goes, the row is gone, the new version is installed.
+        QTest::keyClick(store.window, Qt::Key_Escape);
+        QTRY_COMPARE(store.depth(), 1);
+        click(store.item("updatesButton"));
+        QTRY_VERIFY(store.item("updateAllButton") && store.item("updateAllButton")->isEnabled());
+        click(store.item("updateAllButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(!store.item("updateBadge")->isVisible(), 15000);
+        QTRY_VERIFY(store.item("emptyText")->isVisible());
+        QVERIFY(QFile::exists(file));
+        QTest::keyClick(store.window, Qt::Key_Escape);
+        QTRY_COMPARE(store.depth(), 1);
+
+        // Remove from the item page: the files go, the item can be installed again.
+        QTest::keyClick(store.window, Qt::Key_Return);
+        QTRY_COMPARE(store.depth(), 2);
+        QTRY_COMPARE(textOf(store.item("installStateText")), QStringLiteral("Installed"));
+        click(store.item("removeButton"));
+        QTRY_COMPARE(textOf(store.item("installStateText")), QStringLiteral("Not installed"));
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(store.item("installButton")->isVisible());
     }
 
     // Sign in through the dialog, rate an item (the user's own rating shown), write a comment
