@@ -112,6 +112,12 @@ public:
     QString xdgType() const;
     /// Sets xdgType(). \since 6.3
     void setXdgType(const QString &xdgType);
+    /// The id of the item's category ("typeid"); empty when the server sent none. It stays in
+    /// attributes() too. \since 6.3
+    QString categoryId() const;
+    /// The name of the item's category ("typename"); empty when the server sent none. It stays in
+    /// attributes() too. \since 6.3
+    QString categoryName() const;
 
     /// Every further field, keyed by element name, in key order.
     QMap<QString, QString> attributes() const;

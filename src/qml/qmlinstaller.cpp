@@ -329,8 +329,7 @@ QString QmlInstaller::categoryKind(const Content &item) const
     if (!item.xdgType().isEmpty() || !m_categories) {
         return QString();
     }
-    // The item names its category by id, as the command-line client reads it.
-    const QString category = item.attribute(QStringLiteral("typeid"));
+    const QString category = item.categoryId();
     for (int row = 0; !category.isEmpty() && row < m_categories->rowCount(); ++row) {
         const QModelIndex index = m_categories->index(row, 0);
         if (index.data(CategoryModel::IdRole).toString() == category) {

@@ -76,6 +76,16 @@ QString Content::attribute(const QString &key) const
     return d->attributes.value(key);
 }
 
+QString Content::categoryId() const
+{
+    return d->attributes.value(QStringLiteral("typeid"));
+}
+
+QString Content::categoryName() const
+{
+    return d->attributes.value(QStringLiteral("typename"));
+}
+
 bool Content::isValid() const
 {
     return !d->id.isEmpty();

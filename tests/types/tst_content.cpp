@@ -70,6 +70,8 @@ private Q_SLOTS:
         }
         QCOMPARE(attributes.firstKey(), u"changelog"_s);
         QCOMPARE(attributes.value(u"typeid"_s), u"7"_s);
+        QCOMPARE(content.categoryId(), u"7"_s);
+        QCOMPARE(content.categoryName(), attributes.value(u"typename"_s));
 
         QStringList icons;
         for (const Icon &icon : content.icons()) {

@@ -60,8 +60,8 @@ QMap<QString, QString> otherAttributes(const Content &content)
 
 QString categoryText(const Content &content)
 {
-    const QString id = content.attribute(u"typeid"_s);
-    const QString name = content.attribute(u"typename"_s);
+    const QString id = content.categoryId();
+    const QString name = content.categoryName();
     return id.isEmpty() ? name : u"%1 (%2)"_s.arg(name, id);
 }
 
@@ -214,8 +214,8 @@ const Columns<Content> contentColumns {
     {u"id"_s, u"id"_s, &Content::id},
     {u"name"_s, u"name"_s, &Content::name},
     {u"version"_s, {}, &Content::version},
-    {u"categoryId"_s, {}, [](const Content &c) { return c.attribute(u"typeid"_s); }},
-    {u"category"_s, u"category"_s, [](const Content &c) { return c.attribute(u"typename"_s); }},
+    {u"categoryId"_s, {}, [](const Content &c) { return c.categoryId(); }},
+    {u"category"_s, u"category"_s, [](const Content &c) { return c.categoryName(); }},
     {u"author"_s, u"author"_s, &Content::author},
     {u"rating"_s, u"rating"_s, &Content::rating},
     {u"downloads"_s, u"downloads"_s, &Content::downloads},

@@ -65,7 +65,7 @@ QString kindOf(Session &session, const Content &item)
     if (!item.xdgType().isEmpty()) {
         return item.xdgType();
     }
-    const QString category = item.attribute(u"typeid"_s);
+    const QString category = item.categoryId();
     if (category.isEmpty()) {
         return QString();
     }
