@@ -310,7 +310,7 @@ Page {
                                 text: !fileRow.download ? ""
                                     : fileRow.download.state === FileDownload.Running ? qsTr("Downloading\u2026 (see Downloads)")
                                     : fileRow.download.state === FileDownload.Failed ? fileRow.download.errorString
-                                    : qsTr("Saved: %1").arg(decodeURIComponent(fileRow.download.savedFile.toString().replace("file://", "")))
+                                    : fileRow.download.checksum === FileDownload.Matched ? qsTr("Saved and verified (see Downloads)") : qsTr("Saved (see Downloads)")
                             }
                         }
                         Button {
