@@ -61,15 +61,16 @@ QString entryFile(const QString &folder, const QString &pattern)
     return it.hasNext() ? it.next() : QString();
 }
 
-// The measured rounds of readOnce; for a hit from the file, each round first gives entry (a file
-// in the cache folder) a new modification time, outside the timing.
-template<typename Read>
-void measureRounds(benchmark::State &state, Scenario scenario, const QString &entry, Read &readOnce)
+// The measured rounds of readOnce; for a hit from the file, each round first calls untimed and
+// gives entry (a file in the cache folder) a new modification time, outside the timing.
+template<typename Read, typename Untimed>
+void measureRounds(benchmark::State &state, Scenario scenario, const QString &entry, Read &readOnce, Untimed untimed)
 {
     const QByteArray path = QFile::encodeName(entry);
     for (auto _ : state) {
         if (scenario == Scenario::FreshHitFromFile) {
             state.PauseTiming();
+            untimed();
             ::utimensat(AT_FDCWD, path.constData(), nullptr, 0);
             state.ResumeTiming();
         }
@@ -97,12 +98,13 @@ void readPageQt(benchmark::State &state, Scenario scenario)
     cache->setCacheDirectory(folder.path());
     cache->setMaximumCacheSize(64 * 1024 * 1024);
     manager.setCache(cache);
-    QNetworkRequest request(
-        QUrl(QStringLiteral("http://127.0.0.1:%1/ocs/v1/content/data?search=bench").arg(server.port())));
+    const QString url = QStringLiteral("http://127.0.0.1:%1/ocs/v1/content/data?search=").arg(server.port());
+    const QNetworkRequest request(QUrl(url + QStringLiteral("bench")));
+    const QNetworkRequest other(QUrl(url + QStringLiteral("other")));
     bool ok = true;
     bool fromCache = false;
-    const auto readOnce = [&] {
-        QNetworkReply *reply = manager.get(request);
+    const auto read = [&](const QNetworkRequest &sent) {
+        QNetworkReply *reply = manager.get(sent);
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
@@ -112,10 +114,14 @@ void readPageQt(benchmark::State &state, Scenario scenario)
         fromCache = reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool();
         delete reply;
     };
+    const auto readOnce = [&] { read(request); };
     readOnce();
+    const QString entry = entryFile(folder.path(), QStringLiteral("*.d"));
+    // QNetworkDiskCache holds the last entry it read in memory and answers that URL again without
+    // opening its file; reading another entry in between, untimed, makes each timed read open it.
+    read(other);
     server.forgetRequests();
-    // What the cache's row from the file pays per read besides: Qt reads its file anyway.
-    measureRounds(state, scenario, entryFile(folder.path(), QStringLiteral("*.d")), readOnce);
+    measureRounds(state, scenario, entry, readOnce, [&] { read(other); });
     if (!ok) {
         state.SkipWithError("a read failed");
     }
@@ -209,7 +215,7 @@ void readPage(benchmark::State &state, Scenario scenario)
     const int connectionsBefore = server.connections();
     const QPair<qint64, qint64> bytesBefore = server.bytes();
     // A new modification time makes the memory copy stale, so each hit reads the file.
-    measureRounds(state, scenario, entryFile(folder.path(), QStringLiteral("*.e")), readOnce);
+    measureRounds(state, scenario, entryFile(folder.path(), QStringLiteral("*.e")), readOnce, [] {});
     const int requests = server.requests();
     if (!ok) {
         state.SkipWithError("a read failed");

@@ -9,13 +9,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 #include <QMessageAuthenticationCode>
 #include <QMutexLocker>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QTimeZone>
 
 #include <algorithm>
 #include <cerrno>
@@ -80,13 +78,37 @@ QByteArray headerOf(const HeaderList &headers, QByteArrayView name)
     return {};
 }
 
-// An HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT"); invalid for anything else.
+// An HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT"); invalid for anything else. Read by hand: a
+// parse by format goes through the local time zone, which checks the zone file on every call.
 QDateTime httpDate(const QByteArray &text)
 {
-    QDateTime date = QLocale::c().toDateTime(
-        QString::fromLatin1(text.trimmed()), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
-    date.setTimeZone(QTimeZone::utc());
-    return date;
+    const QByteArray date = text.trimmed();
+    const auto number = [&date](int at, int digits) {
+        int value = 0;
+        for (int i = at; i < at + digits; ++i) {
+            if (date.at(i) < '0' || date.at(i) > '9') {
+                return -1;
+            }
+            value = value * 10 + (date.at(i) - '0');
+        }
+        return value;
+    };
+    static const QByteArrayView days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    static const QByteArrayView months[]
+        = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    if (date.size() != 29 || !date.endsWith(" GMT") || date.mid(3, 2) != ", " || date.at(7) != ' '
+        || date.at(11) != ' ' || date.at(16) != ' ' || date.at(19) != ':' || date.at(22) != ':'
+        || std::find(std::begin(days), std::end(days), date.first(3)) == std::end(days)) {
+        return {};
+    }
+    const auto month = std::find(std::begin(months), std::end(months), date.sliced(8, 3));
+    const int year = number(12, 4);
+    const QDate day(year, int(month - std::begin(months)) + 1, number(5, 2));
+    const QTime time(number(17, 2), number(20, 2), number(23, 2));
+    if (year < 0 || month == std::end(months) || !day.isValid() || !time.isValid()) {
+        return {};
+    }
+    return QDateTime(day, time, Qt::UTC);
 }
 
 // Until when a reply is fresh by its headers, from now.

@@ -10,8 +10,10 @@
 #include "putjob.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
+#include <QLocale>
 #include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
@@ -585,6 +587,57 @@ private Q_SLOTS:
         QCOMPARE(second.metadata.error(), Metadata::NoError);
         QCOMPARE(second.name, name);
         QCOMPARE(second.fromCache, fromCache);
+    }
+
+    void freshnessFromDates_data()
+    {
+        const auto http = [](const QDateTime &at) {
+            return QLocale::c().toString(at.toUTC(), u"ddd, dd MMM yyyy hh:mm:ss 'GMT'").toLatin1();
+        };
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QTest::addColumn<QByteArray>("expires");
+        QTest::addColumn<QByteArray>("date");
+        QTest::addColumn<QByteArray>("lastModified");
+        QTest::addColumn<bool>("fresh");
+        QTest::newRow("Expires a day after Date") << http(now.addDays(1)) << http(now) << QByteArray() << true;
+        QTest::newRow("Expires a day after now, no Date") << http(now.addDays(1)) << QByteArray() << QByteArray()
+                                                         << true;
+        QTest::newRow("Expires before Date") << http(now.addSecs(-3600)) << http(now) << QByteArray() << false;
+        QTest::newRow("Expires not a date") << QByteArray("0") << http(now) << QByteArray() << false;
+        QTest::newRow("Expires with no such day name")
+            << http(now.addDays(1)).replace(0, 3, "Xyz") << QByteArray() << QByteArray() << false;
+        QTest::newRow("Expires with no such month") << QByteArray("Sun, 06 Nox 2094 08:49:37 GMT") << QByteArray()
+                                                   << QByteArray() << false;
+        QTest::newRow("Expires on no such day") << QByteArray("Sun, 31 Feb 2094 08:49:37 GMT") << QByteArray()
+                                               << QByteArray() << false;
+        QTest::newRow("changed a year ago") << QByteArray() << QByteArray() << http(now.addYears(-1)) << true;
+        QTest::newRow("changed at no date") << QByteArray() << QByteArray() << QByteArray("last year") << false;
+    }
+
+    void freshnessFromDates()
+    {
+        QFETCH(QByteArray, expires);
+        QFETCH(QByteArray, date);
+        QFETCH(QByteArray, lastModified);
+        QFETCH(bool, fresh);
+        CacheFixture f;
+        f.server.setHandler([=](const Request &) {
+            Response response = Response::ocs(100, "ok", "<content><id>1</id><name>A</name></content>");
+            response.withHeader("Cache-Control", "public");
+            const QPair<QByteArray, QByteArray> headers[]
+                = {{"Expires", expires}, {"Date", date}, {"Last-Modified", lastModified}};
+            for (const auto &header : headers) {
+                if (!header.second.isEmpty()) {
+                    response.withHeader(header.first, header.second);
+                }
+            }
+            return response;
+        });
+        QCOMPARE(f.read().name, QStringLiteral("A"));
+        const Outcome second = f.read();
+        QCOMPARE(second.name, QStringLiteral("A"));
+        QCOMPARE(second.fromCache, fresh);
+        QCOMPARE(f.server.requestCount(), fresh ? 1 : 2);
     }
 
     void authenticated_data()
