@@ -14,7 +14,7 @@
 namespace Calvix
 {
 class DownloadJobPrivate;
-struct DownloadSpec;
+struct DownloadOrder;
 
 /**
  * Fetches one file of a content item onto the disk or into a device. Made by
@@ -145,7 +145,7 @@ public Q_SLOTS:
 
 private:
     friend class Provider;
-    explicit DownloadJob(const DownloadSpec &spec);
+    explicit DownloadJob(const DownloadOrder &order);
     void resolve();
     void linked(const QUrl &link, const QString &md5, const QString &mimeType);
     bool choose(const QString &path);

@@ -356,6 +356,8 @@ void BaseJob::watch(QNetworkReply *reply)
     }
 }
 
+// No longer called: the outcome comes from classify(). Kept because 6.2.0 exported it, and the
+// library keeps its exported symbols within major version 6.
 QString BaseJob::failureText(QNetworkReply *reply) const
 {
     return classify(reply, d->aborted, d->sent.elapsed()).text;

@@ -142,13 +142,13 @@ QByteArray validatorOf(const QNetworkReply *reply)
 class DownloadJobPrivate
 {
 public:
-    explicit DownloadJobPrivate(const DownloadSpec &s)
-        : spec(s)
+    explicit DownloadJobPrivate(const DownloadOrder &s)
+        : order(s)
         , toDevice(s.device != nullptr)
     {
     }
 
-    DownloadSpec spec;
+    DownloadOrder order;
     bool toDevice;
     Metadata metadata;
     QPointer<QNetworkReply> reply;
@@ -245,8 +245,8 @@ QString DownloadJob::safeFileName(const QString &suggested, const QString &conte
     return id.isEmpty() ? QStringLiteral("download") : QStringLiteral("content-%1-%2").arg(id).arg(number);
 }
 
-DownloadJob::DownloadJob(const DownloadSpec &spec)
-    : d(new DownloadJobPrivate(spec))
+DownloadJob::DownloadJob(const DownloadOrder &order)
+    : d(new DownloadJobPrivate(order))
 {
 }
 
@@ -330,26 +330,26 @@ void DownloadJob::start()
         if (d->aborted) {
             return;
         }
-        if (!d->spec.internals || (!d->toDevice && d->spec.target.isEmpty())) {
+        if (!d->order.internals || (!d->toDevice && d->order.target.isEmpty())) {
             fail(Failure::Transport, QStringLiteral("The download has no target"));
             return;
         }
         // The network mode that allows only cached answers has none for a file.
-        if (d->spec.fileRequest.attribute(QNetworkRequest::CacheLoadControlAttribute).toInt() == QNetworkRequest::AlwaysCache) {
+        if (d->order.fileRequest.attribute(QNetworkRequest::CacheLoadControlAttribute).toInt() == QNetworkRequest::AlwaysCache) {
             fail(Failure::NotInCache, QStringLiteral("A download needs the network; the network mode allows the cache only"));
             return;
         }
-        if (!d->toDevice && !QFileInfo(d->spec.target).isDir() && !d->spec.target.endsWith(u'/')) {
+        if (!d->toDevice && !QFileInfo(d->order.target).isDir() && !d->order.target.endsWith(u'/')) {
             // A file path is known before anything is sent: a second job on it fails at once.
-            if (!choose(QFileInfo(d->spec.target).absoluteFilePath())) {
+            if (!choose(QFileInfo(d->order.target).absoluteFilePath())) {
                 return;
             }
         }
-        if (d->spec.resolve) {
+        if (d->order.resolve) {
             resolve();
         } else {
-            d->item.setUrl(d->spec.link);
-            linked(d->spec.link, QString(), QString());
+            d->item.setUrl(d->order.link);
+            linked(d->order.link, QString(), QString());
         }
     });
 }
@@ -382,7 +382,7 @@ void DownloadJob::abort()
 
 void DownloadJob::resolve()
 {
-    ItemJob<DownloadItem> *job = d->spec.resolve();
+    ItemJob<DownloadItem> *job = d->order.resolve();
     d->step = job;
     connect(job, &BaseJob::finished, this, [this, job] {
         d->step = nullptr;
@@ -397,8 +397,8 @@ void DownloadJob::resolve()
         if (!item.url().isValid() || item.url().isEmpty()) {
             fail(Failure::Transport,
                 QStringLiteral("The server gave no download link for file %1 of content %2")
-                    .arg(d->spec.number)
-                    .arg(d->spec.contentId));
+                    .arg(d->order.number)
+                    .arg(d->order.contentId));
             return;
         }
         linked(item.url(), item.md5Sum(), item.mimeType());
@@ -421,14 +421,14 @@ void DownloadJob::linked(const QUrl &link, const QString &md5, const QString &mi
         return;
     }
     // Some servers give the sum only with the content item.
-    if (d->expectedMd5.isEmpty() && d->spec.describe && !d->described) {
+    if (d->expectedMd5.isEmpty() && d->order.describe && !d->described) {
         d->described = true;
-        ItemJob<Content> *job = d->spec.describe();
+        ItemJob<Content> *job = d->order.describe();
         d->step = job;
         connect(job, &BaseJob::finished, this, [this, job, link, mimeType] {
             d->step = nullptr;
             const QString md5 = job->metadata().failure() == Failure::None
-                ? job->result().downloadUrlDescription(d->spec.number).md5Sum()
+                ? job->result().downloadUrlDescription(d->order.number).md5Sum()
                 : QString();
             linked(link, md5, mimeType);
         });
@@ -436,8 +436,8 @@ void DownloadJob::linked(const QUrl &link, const QString &md5, const QString &mi
         return;
     }
     if (!d->toDevice && d->target.isEmpty()) {
-        const QString name = safeFileName(link.fileName(QUrl::FullyDecoded), d->spec.contentId, d->spec.number);
-        if (!choose(QDir(d->spec.target).absoluteFilePath(name))) {
+        const QString name = safeFileName(link.fileName(QUrl::FullyDecoded), d->order.contentId, d->order.number);
+        if (!choose(QDir(d->order.target).absoluteFilePath(name))) {
             return;
         }
     }
@@ -467,7 +467,7 @@ bool DownloadJob::choose(const QString &path)
             fail(Failure::TargetExists, QStringLiteral("%1 is a folder").arg(QDir::toNativeSeparators(d->target)));
             return false;
         }
-        if (!d->spec.options.testFlag(Overwrite)) {
+        if (!d->order.options.testFlag(Overwrite)) {
             fail(Failure::TargetExists, QStringLiteral("%1 exists").arg(QDir::toNativeSeparators(d->target)));
             return false;
         }
@@ -515,7 +515,7 @@ bool DownloadJob::openPart()
 
 void DownloadJob::send()
 {
-    QNetworkRequest request = d->spec.fileRequest;
+    QNetworkRequest request = d->order.fileRequest;
     request.setUrl(d->link);
     // Each hop is checked: no redirect may lead off http and https.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
@@ -531,7 +531,7 @@ void DownloadJob::send()
     d->accepted = false;
     d->stopping = false;
     d->errorBody.clear();
-    QNetworkReply *reply = d->spec.internals->get(request);
+    QNetworkReply *reply = d->order.internals->get(request);
     d->reply = reply;
     if (!reply) {
         fail(Failure::Transport, QStringLiteral("The platform did not send the request"));
@@ -669,9 +669,9 @@ void DownloadJob::store()
             break;
         }
         if (d->toDevice) {
-            if (!d->spec.device || d->spec.device->write(buffer.constData(), got) != got) {
+            if (!d->order.device || d->order.device->write(buffer.constData(), got) != got) {
                 fail(Failure::WriteFailed, QStringLiteral("Cannot write the download: %1")
-                         .arg(d->spec.device ? d->spec.device->errorString() : QStringLiteral("the device is gone")));
+                         .arg(d->order.device ? d->order.device->errorString() : QStringLiteral("the device is gone")));
                 return;
             }
         } else if (!writeAll(d->fd, buffer.constData(), got)) {
@@ -707,7 +707,7 @@ void DownloadJob::replyFinished()
     const QNetworkReply::NetworkError error = reply->error();
     const QString shown = reply->url().toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
 
-    if ((status == 403 || status == 404 || status == 410) && d->spec.resolve && !d->retried) {
+    if ((status == 403 || status == 404 || status == 410) && d->order.resolve && !d->retried) {
         // An expired or moved link: ask for a fresh one, once.
         d->retried = true;
         qCDebug(CALVIX_LOG) << "file host answered" << status << "; resolving the link again";
@@ -792,7 +792,7 @@ bool DownloadJob::commit()
     const QByteArray part = encoded(d->partPath());
     const QByteArray target = encoded(d->target);
     int result = -1;
-    if (d->spec.options.testFlag(Overwrite)) {
+    if (d->order.options.testFlag(Overwrite)) {
         result = ::rename(part.constData(), target.constData());
     } else {
         // Something may have taken the name since the job looked.

@@ -19,7 +19,7 @@ namespace Calvix
 class PlatformDependent;
 
 /// What a provider gives a download job: where to send, how to ask for a link, where to write.
-struct DownloadSpec
+struct DownloadOrder
 {
     PlatformDependent *internals = nullptr;
     /// A fresh "content/download/ID/N" request, never answered from the cache; empty with a link.

@@ -205,31 +205,31 @@ ItemJob<DownloadItem> *Provider::downloadLink(const QString &contentId, const QS
     return d->call<ItemJob<DownloadItem>>(QStringLiteral("content/download/") + contentId + QLatin1Char('/') + itemId);
 }
 
-DownloadSpec ProviderPrivate::downloadSpec(const QString &contentId, int number) const
+DownloadOrder ProviderPrivate::downloadOrder(const QString &contentId, int number) const
 {
-    DownloadSpec spec;
-    spec.internals = internals;
+    DownloadOrder order;
+    order.internals = internals;
     // The file host gets the user agent and the transfer timeout, not the provider's login.
     QNetworkRequest file;
     file.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
-    spec.fileRequest = withPolicy(file);
+    order.fileRequest = withPolicy(file);
     if (contentId.isNull()) {
-        return spec;
+        return order;
     }
     // The record is shared explicitly: a later login of the provider applies to the second try.
     const QExplicitlySharedDataPointer<ProviderPrivate> self(const_cast<ProviderPrivate *>(this));
     const QUrl linkUrl = url(QStringLiteral("content/download/") + contentId + u'/' + QString::number(number));
     // A stored link may have expired: the link always comes from the server, never the cache.
-    spec.resolve = [self, linkUrl] {
+    order.resolve = [self, linkUrl] {
         QNetworkRequest request = self->request(linkUrl);
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
         return new ItemJob<DownloadItem>(self->internals, request);
     };
-    spec.describe = [self, contentId] { return self->call<ItemJob<Content>>(QStringLiteral("content/data/") + contentId); };
-    spec.contentId = contentId;
-    spec.number = number;
-    return spec;
+    order.describe = [self, contentId] { return self->call<ItemJob<Content>>(QStringLiteral("content/data/") + contentId); };
+    order.contentId = contentId;
+    order.number = number;
+    return order;
 }
 
 DownloadJob *Provider::downloadFile(const QString &contentId, int number, const QString &target,
@@ -238,10 +238,10 @@ DownloadJob *Provider::downloadFile(const QString &contentId, int number, const 
     if (!isValid()) {
         return nullptr;
     }
-    DownloadSpec spec = d->downloadSpec(contentId.isNull() ? QStringLiteral("") : contentId, number);
-    spec.target = target;
-    spec.options = options;
-    return new DownloadJob(spec);
+    DownloadOrder order = d->downloadOrder(contentId.isNull() ? QStringLiteral("") : contentId, number);
+    order.target = target;
+    order.options = options;
+    return new DownloadJob(order);
 }
 
 DownloadJob *Provider::downloadFile(const QString &contentId, int number, QIODevice *device)
@@ -249,9 +249,9 @@ DownloadJob *Provider::downloadFile(const QString &contentId, int number, QIODev
     if (!isValid() || !device) {
         return nullptr;
     }
-    DownloadSpec spec = d->downloadSpec(contentId.isNull() ? QStringLiteral("") : contentId, number);
-    spec.device = device;
-    return new DownloadJob(spec);
+    DownloadOrder order = d->downloadOrder(contentId.isNull() ? QStringLiteral("") : contentId, number);
+    order.device = device;
+    return new DownloadJob(order);
 }
 
 DownloadJob *Provider::downloadFile(const QUrl &link, const QString &target, DownloadJob::Options options)
@@ -259,11 +259,11 @@ DownloadJob *Provider::downloadFile(const QUrl &link, const QString &target, Dow
     if (!isValid()) {
         return nullptr;
     }
-    DownloadSpec spec = d->downloadSpec(QString(), 0);
-    spec.link = link;
-    spec.target = target;
-    spec.options = options;
-    return new DownloadJob(spec);
+    DownloadOrder order = d->downloadOrder(QString(), 0);
+    order.link = link;
+    order.target = target;
+    order.options = options;
+    return new DownloadJob(order);
 }
 
 } // namespace Calvix

@@ -25,7 +25,7 @@ namespace Calvix
 {
 class PlatformDependent;
 class RequestPolicy;
-struct DownloadSpec;
+struct DownloadOrder;
 
 class ProviderPrivate : public QSharedData
 {
@@ -113,7 +113,7 @@ public:
     }
     /// What a download job of this provider starts from: the platform, the file request and, for
     /// a content id that is not null, how to resolve the link of file number.
-    DownloadSpec downloadSpec(const QString &contentId, int number) const;
+    DownloadOrder downloadOrder(const QString &contentId, int number) const;
     std::shared_ptr<const RequestPolicy> policy; // null for providers made outside a manager
 };
 
