@@ -170,6 +170,7 @@ public:
     QElapsedTimer lastProgress;
     QByteArray validator; // of the part file, sent as If-Range
     QByteArray errorBody;
+    QByteArray piece; // reused for every read: a fresh 256 KiB buffer per readyRead costs an mmap
     bool started = false;
     bool aborted = false;
     bool done = false;
@@ -183,6 +184,14 @@ public:
     QString shownName() const { return QFileInfo(target.isEmpty() ? link.path() : target).fileName(); }
     QString partPath() const { return target + QStringLiteral(".part"); }
     QString validatorPath() const { return target + QStringLiteral(".part.validator"); }
+
+    char *pieceBuffer()
+    {
+        if (piece.isEmpty()) {
+            piece.resize(ReadPiece);
+        }
+        return piece.data();
+    }
 
     // Closes the part file and gives up the path. A part file is kept only when it can be
     // resumed: something is in it and a validator guards the range.
@@ -621,10 +630,10 @@ void DownloadJob::headersArrived()
 bool DownloadJob::hashPart()
 {
     d->md5.reset();
-    QByteArray buffer(ReadPiece, Qt::Uninitialized);
+    char *buffer = d->pieceBuffer();
     qint64 at = 0;
     while (at < d->offset) {
-        const ssize_t got = ::pread(d->fd, buffer.data(), size_t(std::min<qint64>(ReadPiece, d->offset - at)), at);
+        const ssize_t got = ::pread(d->fd, buffer, size_t(std::min<qint64>(ReadPiece, d->offset - at)), at);
         if (got <= 0) {
             if (got < 0 && errno == EINTR) {
                 continue;
@@ -633,7 +642,7 @@ bool DownloadJob::hashPart()
                 QStringLiteral("Cannot read %1: %2").arg(d->partPath(), systemError(got < 0 ? errno : EIO)));
             return false;
         }
-        d->md5.addData(QByteArrayView(buffer.constData(), got));
+        d->md5.addData(QByteArrayView(buffer, got));
         at += got;
     }
     return true;
@@ -662,26 +671,26 @@ void DownloadJob::store()
     if (!reply || !d->accepted) {
         return;
     }
-    QByteArray buffer(ReadPiece, Qt::Uninitialized);
+    char *buffer = d->pieceBuffer();
     while (reply->bytesAvailable() > 0) {
-        const qint64 got = reply->read(buffer.data(), ReadPiece);
+        const qint64 got = reply->read(buffer, ReadPiece);
         if (got <= 0) {
             break;
         }
         if (d->toDevice) {
-            if (!d->order.device || d->order.device->write(buffer.constData(), got) != got) {
+            if (!d->order.device || d->order.device->write(buffer, got) != got) {
                 fail(Failure::WriteFailed, QStringLiteral("Cannot write the download: %1")
                          .arg(d->order.device ? d->order.device->errorString() : QStringLiteral("the device is gone")));
                 return;
             }
-        } else if (!writeAll(d->fd, buffer.constData(), got)) {
+        } else if (!writeAll(d->fd, buffer, got)) {
             const int error = errno;
             fail(Failure::WriteFailed,
                 QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(d->partPath()), systemError(error)));
             return;
         }
         if (!d->expectedMd5.isEmpty()) {
-            d->md5.addData(QByteArrayView(buffer.constData(), got));
+            d->md5.addData(QByteArrayView(buffer, got));
         }
         d->received += got;
         d->sessionBytes += got;
