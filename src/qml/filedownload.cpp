@@ -18,6 +18,12 @@ bool assign(T &member, const T &value)
     member = value;
     return true;
 }
+
+// Whether the job left a part file a later start resumes from.
+bool partKept(const QString &target)
+{
+    return !target.isEmpty() && QFileInfo::exists(target + QStringLiteral(".part"));
+}
 } // namespace
 
 FileDownload::FileDownload(QObject *parent)
@@ -245,7 +251,7 @@ void FileDownload::jobFinished(DownloadJob *job)
     m_received = job->bytesReceived();
     m_total = job->bytesTotal();
     m_resumedFrom = job->resumedFrom();
-    m_resumable = !m_targetPath.isEmpty() && QFileInfo::exists(m_targetPath + QStringLiteral(".part"));
+    m_resumable = partKept(m_targetPath);
     m_checksum = job->isChecksumVerified() ? Matched
         : outcome.failure() == Metadata::Failure::ChecksumMismatch ? Mismatched
                                                                      : NotChecked;
@@ -273,7 +279,7 @@ void FileDownload::cancel()
         job->disconnect(this);
         job->abort();
         m_job = nullptr;
-        m_resumable = !m_targetPath.isEmpty() && QFileInfo::exists(m_targetPath + QStringLiteral(".part"));
+        m_resumable = partKept(m_targetPath);
     }
     if (m_state == Running) {
         m_state = Idle;
