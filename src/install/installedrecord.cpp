@@ -65,7 +65,7 @@ InstalledRecord InstalledRecord::fromDownload(const QUrl &provider, const Conten
     record.setFileName(download.name());
     record.setFileMd5(download.md5Sum().toLower());
     record.setFileSize(download.size());
-    const QString version = download.version().isEmpty() ? item.attribute(QStringLiteral("version")) : download.version();
+    const QString version = download.version().isEmpty() ? item.version() : download.version();
     record.setVersion(version);
     record.setChanged(item.updated());
     record.setKind(item.xdgType().isEmpty() ? categoryXdgType : item.xdgType());

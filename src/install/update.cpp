@@ -103,8 +103,7 @@ Update Update::find(const InstalledRecord &installed, const Content &current)
         if (!md5.isEmpty() && md5 == installed.fileMd5()) {
             return update; // the very file installed
         }
-        const QString available
-            = file.version().isEmpty() ? current.attribute(QStringLiteral("version")) : file.version();
+        const QString available = file.version().isEmpty() ? current.version() : file.version();
         const int order = installedVersion.isEmpty() || available.isEmpty() ? 0 : compareVersions(available, installedVersion);
         if (order > 0) {
             offer(file, available, QStringLiteral("version %1 → %2").arg(installedVersion, available));

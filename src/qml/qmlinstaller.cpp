@@ -2,6 +2,7 @@
 
 #include "account.h"
 
+#include <Calvix/category.h>
 #include <Calvix/filechoice.h>
 #include <Calvix/installer.h>
 #include <Calvix/itemjob.h>
@@ -326,14 +327,11 @@ void QmlInstaller::end(const QString &id, const QString &error)
 
 QString QmlInstaller::categoryKind(const Content &item) const
 {
-    if (!item.xdgType().isEmpty() || !m_categories) {
-        return QString();
-    }
     const QString category = item.categoryId();
-    for (int row = 0; !category.isEmpty() && row < m_categories->rowCount(); ++row) {
-        const QModelIndex index = m_categories->index(row, 0);
-        if (index.data(CategoryModel::IdRole).toString() == category) {
-            return index.data(CategoryModel::XdgTypeRole).toString();
+    for (int row = 0; m_categories && !category.isEmpty() && row < m_categories->rowCount(); ++row) {
+        const Category c = m_categories->categoryAt(row);
+        if (c.id() == category) {
+            return c.xdgType();
         }
     }
     return QString();

@@ -121,7 +121,7 @@ private:
     void run(const QString &id, InstallJob *job);
     void touch(const QString &id);
     void end(const QString &id, const QString &error);
-    QString categoryKind(const Content &item) const;
+    QString categoryKind(const Content &item) const; // its category's XDG type; the installer prefers the item's own
 
     Provider m_provider;
     QPointer<InstalledModel> m_model;

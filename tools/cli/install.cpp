@@ -59,12 +59,9 @@ int runJob(InstallJob *job, InstalledRecord *installed)
     return metadata.failure() == Metadata::Failure::Ocs ? ExitServerError : ExitNetwork;
 }
 
-// The kind of an item: its own XDG type, else its category's.
-QString kindOf(Session &session, const Content &item)
+// The XDG type of item's category; the installer prefers the item's own type when it has one.
+QString categoryKind(Session &session, const Content &item)
 {
-    if (!item.xdgType().isEmpty()) {
-        return item.xdgType();
-    }
     const QString category = item.categoryId();
     if (category.isEmpty()) {
         return QString();
@@ -82,7 +79,7 @@ QString kindOf(Session &session, const Content &item)
 int installFileOf(Session &session, const Installer &installer, const Content &item, const DownloadDescription &file,
     const InstalledRecord &replaces, InstalledRecord *installed)
 {
-    const QString kind = !item.xdgType().isEmpty() ? QString() : replaces.isValid() ? replaces.kind() : kindOf(session, item);
+    const QString kind = !item.xdgType().isEmpty() ? QString() : replaces.isValid() ? replaces.kind() : categoryKind(session, item);
     return runJob(installer.install(session.provider(), item, file, kind, replaces), installed);
 }
 
