@@ -33,6 +33,11 @@ bool actsOnTerminal(char16_t c)
     return c < 0x20 || (c >= 0x7f && c <= 0x9f) || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
 }
 
+bool anyActsOnTerminal(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return actsOnTerminal(c.unicode()); });
+}
+
 void appendEscape(QString *text, char16_t c)
 {
     *text += c <= 0xff ? u"\\x%1"_s.arg(uint(c), 2, 16, QLatin1Char('0')) : u"\\u%1"_s.arg(uint(c), 4, 16, QLatin1Char('0'));
@@ -101,7 +106,7 @@ QTextStream &err()
 
 QString terminalSafe(QStringView text, TextShape shape)
 {
-    if (std::none_of(text.begin(), text.end(), [](QChar c) { return actsOnTerminal(c.unicode()); }))
+    if (!anyActsOnTerminal(text))
         return text.toString();
     QString safe;
     safe.reserve(text.size() + 16);
@@ -133,7 +138,7 @@ QString jsonText(const QJsonValue &value)
     // reach a terminal that shows the document. Outside strings a document is ASCII, so every
     // such character is inside a string, where an escape means the same text.
     const QString text = QString::fromUtf8(document.toJson(QJsonDocument::Indented));
-    if (std::none_of(text.begin(), text.end(), [](QChar c) { return actsOnTerminal(c.unicode()); }))
+    if (!anyActsOnTerminal(text))
         return text;
     QString safe;
     safe.reserve(text.size() + 16);

@@ -60,19 +60,18 @@ QString tlsText(const Metadata &outcome)
 // One line per finished exchange for --verbose: where it went and what came back.
 void traceReply(const Metadata &outcome, bool fromCache)
 {
-    Metadata metadata = outcome;
     QStringList parts;
-    if (!metadata.url().isEmpty())
-        parts.append(shown(metadata.url()));
-    if (metadata.error() != Metadata::NetworkError)
-        parts.append(u"OCS %1 %2"_s.arg(QString::number(metadata.statusCode()), metadata.statusString()));
-    else if (metadata.statusCode() > 0)
-        parts.append(u"HTTP %1"_s.arg(metadata.statusCode()));
+    if (!outcome.url().isEmpty())
+        parts.append(shown(outcome.url()));
+    if (outcome.error() != Metadata::NetworkError)
+        parts.append(u"OCS %1 %2"_s.arg(QString::number(outcome.statusCode()), outcome.statusString()));
+    else if (outcome.statusCode() > 0)
+        parts.append(u"HTTP %1"_s.arg(outcome.statusCode()));
     if (parts.isEmpty())
         return; // nothing was sent
     QString line = u"calvix: [reply] "_s + parts.join(u": "_s);
-    if (!metadata.contentType().isEmpty())
-        line += u", "_s + metadata.contentType();
+    if (!outcome.contentType().isEmpty())
+        line += u", "_s + outcome.contentType();
     if (fromCache)
         line += u" (from the cache)"_s;
     err() << terminalSafe(line) << Qt::endl;
