@@ -2,6 +2,7 @@
 #include "calvixdebug_p.h"
 #include "credentialattributes_p.h"
 #include "failure_p.h"
+#include "mediatype_p.h"
 #include "envelope_p.h"
 #include "platforminterfaces_p.h"
 #include "replyguard_p.h"
@@ -244,8 +245,7 @@ void BaseJob::dataFinished()
     const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     bool failed = error != QNetworkReply::NoError && error != QNetworkReply::OperationCanceledError;
     d->fromCache = reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool();
-    const QString contentType =
-        reply->header(QNetworkRequest::ContentTypeHeader).toString().section(u';', 0, 0).trimmed();
+    const QString contentType = mediaType(reply);
     QString ownText; // the reply reports no error for a redirect
 
     if (error == QNetworkReply::NoError && isFollowedRedirect(httpStatus)) {

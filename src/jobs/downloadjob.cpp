@@ -1,6 +1,7 @@
 #include "downloadjob.h"
 #include "calvixdebug_p.h"
 #include "downloadjob_p.h"
+#include "mediatype_p.h"
 #include "platformdependent.h"
 
 #include <QCryptographicHash>
@@ -709,8 +710,7 @@ void DownloadJob::replyFinished()
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     d->metadata.setUrl(reply->url());
-    d->metadata.setContentType(
-        reply->header(QNetworkRequest::ContentTypeHeader).toString().section(u';', 0, 0).trimmed());
+    d->metadata.setContentType(mediaType(reply));
     d->metadata.setStatusCode(status);
     d->metadata.setHeaders(reply->rawHeaderPairs());
     const QNetworkReply::NetworkError error = reply->error();

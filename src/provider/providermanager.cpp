@@ -3,6 +3,7 @@
 #include "credentialattributes_p.h"
 #include "failure_p.h"
 #include "itemreader_p.h"
+#include "mediatype_p.h"
 #include "platformcache.h"
 #include "platforminterfaces_p.h"
 #include "provider_p.h"
@@ -284,8 +285,7 @@ void ProviderManager::fileFinished(const QString &url)
     const auto outcome = [reply](const Failed &why) {
         Metadata metadata = fileFailure(reply->url(), why.kind, why.text);
         metadata.setStatusCode(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
-        metadata.setContentType(
-            reply->header(QNetworkRequest::ContentTypeHeader).toString().section(u';', 0, 0).trimmed());
+        metadata.setContentType(mediaType(reply));
         metadata.setSslErrors(reply->property(SslErrorsProperty).value<QList<QSslError>>());
         metadata.setHeaders(reply->rawHeaderPairs());
         return metadata;
