@@ -1,10 +1,10 @@
-// The disk cache against the network: one Content item (4 KB of XML) and a page of 20 (85 KB) read
-// by ListJob<Content> from a fresh cache entry (from memory, and from its file), over keep-alive
-// loopback without a cache, and from a stale entry that the server revalidates with 304 or answers
-// again in full. Side by side, a bare QNetworkAccessManager with a QNetworkDiskCache reads the same
-// entry and reads the body the same way (UTF-8 text, Content::Parser::parseList). The server runs
-// in its own thread and counts the requests and the bytes that reach its sockets. Last, a vote
-// with 0 and 10,000 entries of its provider in the folder.
+// The disk cache against the network and against Qt's own: one Content item (4 KB of XML) and a
+// page of 20 (85 KB) read by ListJob<Content>. Alone: over keep-alive loopback without a cache,
+// and a stale entry answered again in full. Side by side in one loop: a fresh hit (from memory,
+// and from the entry's file) and a stale entry revalidated with 304, each against a bare
+// QNetworkAccessManager with a QNetworkDiskCache reading the same reply and reading the body the
+// same way. The server runs in its own thread and counts the requests and the bytes that reach
+// its sockets. Last, a vote with 0 and 10,000 entries of its provider in the folder.
 #include "benchmarks.h"
 #include "ocsreplies.h"
 #include "serverthread.h"
@@ -28,8 +28,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <memory>
+#include <algorithm>
+#include <chrono>
+#include <vector>
 
 namespace
 {
@@ -61,73 +62,183 @@ QString entryFile(const QString &folder, const QString &pattern)
     return it.hasNext() ? it.next() : QString();
 }
 
-// The measured rounds of readOnce; for a hit from the file, each round first calls untimed and
-// gives entry (a file in the cache folder) a new modification time, outside the timing.
-template<typename Read, typename Untimed>
-void measureRounds(benchmark::State &state, Scenario scenario, const QString &entry, Read &readOnce, Untimed untimed)
+// A server for both sides: fresh for an hour, or stale with a validator and answered with 304.
+void serve(CalvixTest::TestServer &server, const QByteArray &body, Scenario scenario)
 {
-    const QByteArray path = QFile::encodeName(entry);
-    for (auto _ : state) {
-        if (scenario == Scenario::FreshHitFromFile) {
-            state.PauseTiming();
-            untimed();
-            ::utimensat(AT_FDCWD, path.constData(), nullptr, 0);
-            state.ResumeTiming();
+    const bool fresh = scenario == Scenario::FreshHit || scenario == Scenario::FreshHitFromFile;
+    const bool answer304 = scenario == Scenario::Revalidated304;
+    // A server some way off: what an application sees of a real store, minus the transfer time.
+    const int delayMs = scenario == Scenario::Loopback20ms ? 20 : 0;
+    server.setHandler([body, fresh, answer304, delayMs](const Request &request) {
+        if (answer304 && request.header("If-None-Match") == Etag) {
+            return Response::withStatus(304).withHeader("ETag", Etag);
         }
-        readOnce();
-    }
+        return page(body, fresh, delayMs);
+    });
 }
 
-// The same entry and the same reading through Qt alone: a manager with its disk cache.
-void readPageQt(benchmark::State &state, Scenario scenario)
+// Gives an entry file a new modification time, which makes a copy in memory stale.
+void touch(const QString &entry)
 {
-    const int items = int(state.range(0));
-    const QByteArray body = CalvixBench::listReply(CalvixBench::Kind::Content, items).toUtf8();
-    const bool fresh = scenario == Scenario::FreshHit || scenario == Scenario::FreshHitFromFile;
-    CalvixBench::ServerThread server([&](CalvixTest::TestServer &s) {
-        s.setHandler([body, fresh](const Request &request) {
-            if (!fresh && request.header("If-None-Match") == Etag) {
-                return Response::withStatus(304).withHeader("ETag", Etag);
-            }
-            return page(body, fresh, 0);
+    ::utimensat(AT_FDCWD, QFile::encodeName(entry).constData(), nullptr, 0);
+}
+
+// The library's side: one ListJob<Content> from start() to finished(), through a provider.
+class OurSide
+{
+public:
+    OurSide(quint16 port, int items, bool cached)
+        : m_items(items)
+    {
+        if (cached) {
+            m_manager.setCacheDirectory(m_folder.path(), 64 * 1024 * 1024);
+        }
+        m_manager.addProviderFromXml(
+            QStringLiteral("<providers><provider><location>http://127.0.0.1:%1/ocs/v1/</location></provider></providers>")
+                .arg(port));
+        m_provider = m_manager.providers().value(0);
+    }
+    void read()
+    {
+        QEventLoop loop;
+        auto *job = m_provider.searchContents({}, QStringLiteral("bench"));
+        QObject::connect(job, &BaseJob::finished, &loop, [&](BaseJob *done) {
+            ok = ok && done->metadata().error() == Metadata::NoError && job->itemList().size() == m_items;
+            fromCache = done->isFromCache();
+            loop.quit();
         });
-    });
-    QTemporaryDir folder;
-    QNetworkAccessManager manager;
-    auto *cache = new QNetworkDiskCache(&manager);
-    cache->setCacheDirectory(folder.path());
-    cache->setMaximumCacheSize(64 * 1024 * 1024);
-    manager.setCache(cache);
-    const QString url = QStringLiteral("http://127.0.0.1:%1/ocs/v1/content/data?search=").arg(server.port());
-    const QNetworkRequest request(QUrl(url + QStringLiteral("bench")));
-    const QNetworkRequest other(QUrl(url + QStringLiteral("other")));
+        job->start();
+        loop.exec();
+    }
+    // Before a timed read from the entry's file, untimed.
+    void prepareFileRead() { touch(entryFile(m_folder.path(), QStringLiteral("*.e"))); }
+
     bool ok = true;
     bool fromCache = false;
-    const auto read = [&](const QNetworkRequest &sent) {
-        QNetworkReply *reply = manager.get(sent);
+
+private:
+    int m_items;
+    QTemporaryDir m_folder;
+    ProviderManager m_manager {ProviderManager::DisablePlugins};
+    Provider m_provider;
+};
+
+// The same entry and the same reading through Qt alone: a manager with its disk cache, the body
+// read as the library reads it (UTF-8 text, Content::Parser::parseList).
+class QtSide
+{
+public:
+    QtSide(quint16 port, int items)
+        : m_items(items)
+    {
+        auto *cache = new QNetworkDiskCache(&m_manager);
+        cache->setCacheDirectory(m_folder.path());
+        cache->setMaximumCacheSize(64 * 1024 * 1024);
+        m_manager.setCache(cache);
+        const QString url = QStringLiteral("http://127.0.0.1:%1/ocs/v1/content/data?search=").arg(port);
+        m_request = QNetworkRequest(QUrl(url + QStringLiteral("bench")));
+        m_other = QNetworkRequest(QUrl(url + QStringLiteral("other")));
+    }
+    void read() { get(m_request); }
+    // QNetworkDiskCache holds the last entry it read in memory and answers that URL again without
+    // opening its file; reading another entry in between, untimed, makes the next read open it.
+    void prepareFileRead()
+    {
+        get(m_other);
+        touch(entryFile(m_folder.path(), QStringLiteral("*.d")));
+    }
+
+    bool ok = true;
+    bool fromCache = false;
+
+private:
+    void get(const QNetworkRequest &sent)
+    {
+        QNetworkReply *reply = m_manager.get(sent);
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
         const QString text = QString::fromUtf8(reply->readAll());
         Content::Parser parser;
-        ok = ok && reply->error() == QNetworkReply::NoError && parser.parseList(text).size() == items;
+        ok = ok && reply->error() == QNetworkReply::NoError && parser.parseList(text).size() == m_items;
         fromCache = reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool();
         delete reply;
-    };
-    const auto readOnce = [&] { read(request); };
-    readOnce();
-    const QString entry = entryFile(folder.path(), QStringLiteral("*.d"));
-    // QNetworkDiskCache holds the last entry it read in memory and answers that URL again without
-    // opening its file; reading another entry in between, untimed, makes each timed read open it.
-    read(other);
+    }
+
+    int m_items;
+    QTemporaryDir m_folder;
+    QNetworkAccessManager m_manager;
+    QNetworkRequest m_request;
+    QNetworkRequest m_other;
+};
+
+double median(std::vector<double> values)
+{
+    if (values.empty()) {
+        return 0;
+    }
+    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// Both sides read their own entry of the same reply from the same server, in turn within each
+// iteration (and in alternating order), so that whatever else loads the machine weighs on both
+// alike. Counters: the median µs of each side and the median of the per-iteration ratios. Each
+// side has its own network thread, and where the system puts the threads moves a whole run by a
+// few per cent either way; the rows are repeated, with new threads each time, and the report
+// takes the medians over the repetitions.
+void sideBySide(benchmark::State &state, Scenario scenario)
+{
+    const int items = int(state.range(0));
+    const QByteArray body = CalvixBench::listReply(CalvixBench::Kind::Content, items).toUtf8();
+    CalvixBench::ServerThread server([&](CalvixTest::TestServer &s) { serve(s, body, scenario); });
+    OurSide ours(server.port(), items, true);
+    QtSide qt(server.port(), items);
+    const bool fromFile = scenario == Scenario::FreshHitFromFile;
+    ours.read(); // fills the caches and opens the keep-alive connections
+    qt.read();
+    if (fromFile) {
+        qt.prepareFileRead(); // stores the other entry too
+    }
     server.forgetRequests();
-    measureRounds(state, scenario, entry, readOnce, [&] { read(other); });
-    if (!ok) {
+    const auto timed = [fromFile](auto &side) {
+        if (fromFile) {
+            side.prepareFileRead();
+        }
+        const auto start = std::chrono::steady_clock::now();
+        side.read();
+        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<double> ourTimes;
+    std::vector<double> qtTimes;
+    std::vector<double> ratios;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        double ourTime = 0;
+        double qtTime = 0;
+        if (oursFirst) {
+            ourTime = timed(ours);
+            qtTime = timed(qt);
+        } else {
+            qtTime = timed(qt);
+            ourTime = timed(ours);
+        }
+        oursFirst = !oursFirst;
+        state.SetIterationTime((ourTime + qtTime) / 1e6);
+        ourTimes.push_back(ourTime);
+        qtTimes.push_back(qtTime);
+        ratios.push_back(ourTime / qtTime);
+    }
+    if (!ours.ok || !qt.ok) {
         state.SkipWithError("a read failed");
     }
-    state.counters["server_requests_per_read"] = double(server.requests()) / double(state.iterations());
-    state.counters["from_cache"] = fromCache ? 1 : 0;
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * body.size());
+    state.counters["ours_us"] = median(ourTimes);
+    state.counters["qt_us"] = median(qtTimes);
+    state.counters["ratio"] = median(ratios);
+    state.counters["from_cache"] = ours.fromCache && qt.fromCache ? 1 : 0;
+    // Both sides' requests, per read: 0 for hits, 1 for a 304 round.
+    state.counters["server_requests_per_read"] = double(server.requests()) / double(2 * state.iterations());
 }
 
 // A vote, from start() to finished(), with as many entries of its provider in the folder: the
@@ -171,53 +282,22 @@ void voteWithEntries(benchmark::State &state)
     }
 }
 
+// The library alone: over loopback without a cache, or a stale entry answered in full.
 void readPage(benchmark::State &state, Scenario scenario)
 {
     const int items = int(state.range(0));
     const QByteArray body = CalvixBench::listReply(CalvixBench::Kind::Content, items).toUtf8();
-    const bool fresh = scenario != Scenario::Revalidated304 && scenario != Scenario::Full200;
-    const bool answer304 = scenario == Scenario::Revalidated304;
-    // A server some way off: what an application sees of a real store, minus the transfer time.
-    const int delayMs = scenario == Scenario::Loopback20ms ? 20 : 0;
-    CalvixBench::ServerThread server([&](CalvixTest::TestServer &s) {
-        s.setHandler([body, fresh, answer304, delayMs](const Request &request) {
-            if (answer304 && request.header("If-None-Match") == Etag) {
-                return Response::withStatus(304).withHeader("ETag", Etag);
-            }
-            return page(body, fresh, delayMs);
-        });
-    });
-    QTemporaryDir folder;
-    ProviderManager manager(ProviderManager::DisablePlugins);
-    if (scenario != Scenario::Loopback && scenario != Scenario::Loopback20ms) {
-        manager.setCacheDirectory(folder.path(), 64 * 1024 * 1024);
-    }
-    manager.addProviderFromXml(
-        QStringLiteral("<providers><provider><location>http://127.0.0.1:%1/ocs/v1/</location></provider></providers>")
-            .arg(server.port()));
-    Provider provider = manager.providers().value(0);
-
-    bool ok = true;
-    bool fromCache = false;
-    const auto readOnce = [&] {
-        QEventLoop loop;
-        auto *job = provider.searchContents({}, QStringLiteral("bench"));
-        QObject::connect(job, &BaseJob::finished, &loop, [&](BaseJob *done) {
-            ok = ok && done->metadata().error() == Metadata::NoError && job->itemList().size() == items;
-            fromCache = done->isFromCache();
-            loop.quit();
-        });
-        job->start();
-        loop.exec();
-    };
-    readOnce(); // fills the cache and opens the keep-alive connection
+    CalvixBench::ServerThread server([&](CalvixTest::TestServer &s) { serve(s, body, scenario); });
+    OurSide ours(server.port(), items, scenario == Scenario::Full200);
+    ours.read(); // fills the cache and opens the keep-alive connection
     server.forgetRequests();
     const int connectionsBefore = server.connections();
     const QPair<qint64, qint64> bytesBefore = server.bytes();
-    // A new modification time makes the memory copy stale, so each hit reads the file.
-    measureRounds(state, scenario, entryFile(folder.path(), QStringLiteral("*.e")), readOnce, [] {});
+    for (auto _ : state) {
+        ours.read();
+    }
     const int requests = server.requests();
-    if (!ok) {
+    if (!ours.ok) {
         state.SkipWithError("a read failed");
     }
     state.counters["server_requests_per_read"] = double(requests) / double(state.iterations());
@@ -226,42 +306,37 @@ void readPage(benchmark::State &state, Scenario scenario)
     state.counters["socket_bytes_per_read"]
         = double(bytesAfter.first - bytesBefore.first + bytesAfter.second - bytesBefore.second)
         / double(state.iterations());
-    state.counters["from_cache"] = fromCache ? 1 : 0;
+    state.counters["from_cache"] = ours.fromCache ? 1 : 0;
     state.SetBytesProcessed(std::int64_t(state.iterations()) * body.size());
 }
 } // namespace
 
 void CalvixBench::registerCacheBenchmarks()
 {
+    // Items per reply: none (the envelope alone, so delivery without reading), one Content (4 KB)
+    // and a page of 20 (85 KB).
     const struct
     {
         const char *name;
         Scenario scenario;
-    } scenarios[] = {
+    } alone[] = {
         {"cache/loopback", Scenario::Loopback},
         {"cache/loopback_20ms_server", Scenario::Loopback20ms},
+        {"cache/stale_full_200", Scenario::Full200},
+    }, paired[] = {
         {"cache/fresh_hit", Scenario::FreshHit},
         {"cache/fresh_hit_from_file", Scenario::FreshHitFromFile},
         {"cache/stale_304", Scenario::Revalidated304},
-        {"cache/stale_full_200", Scenario::Full200},
     };
-    for (const auto &s : scenarios) {
-        // Items per reply: none (the envelope alone, so delivery without reading), one Content
-        // (4 KB) and a page of 20 (85 KB).
+    for (const auto &s : alone) {
         benchmark::RegisterBenchmark(s.name, readPage, s.scenario)
-            ->ArgName("items")
-            ->Arg(0)
-            ->Arg(1)
-            ->Arg(20)
-            ->Unit(benchmark::kMicrosecond)
-            ->MinTime(1.0);
+            ->ArgName("items")->Arg(0)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
     }
-    benchmark::RegisterBenchmark("cache/qt_fresh_hit", readPageQt, Scenario::FreshHit)
-        ->ArgName("items")->Arg(0)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-    benchmark::RegisterBenchmark("cache/qt_fresh_hit_touched", readPageQt, Scenario::FreshHitFromFile)
-        ->ArgName("items")->Arg(0)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-    benchmark::RegisterBenchmark("cache/qt_stale_304", readPageQt, Scenario::Revalidated304)
-        ->ArgName("items")->Arg(0)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+    for (const auto &s : paired) {
+        benchmark::RegisterBenchmark(s.name, sideBySide, s.scenario)
+            ->ArgName("items")->Arg(0)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseManualTime()
+            ->Repetitions(5)->ReportAggregatesOnly(true);
+    }
     benchmark::RegisterBenchmark("cache/vote_with_entries", voteWithEntries)
         ->ArgName("entries")->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 }

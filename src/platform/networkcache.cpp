@@ -39,6 +39,7 @@ constexpr char MarkerName[] = "CALVIX-CACHE";
 constexpr char MarkerVersion[] = "calvix reply cache 1";
 constexpr char ChallengedProperty[] = "_calvix_cache_challenged";
 constexpr qint64 MemoryCap = 4 * 1024 * 1024;
+constexpr qsizetype MaxRememberedPaths = 256;
 
 // The directives of every Cache-Control field, lower case, with their values.
 QList<QPair<QByteArray, QByteArray>> cacheDirectives(const HeaderList &headers)
@@ -591,6 +592,8 @@ struct ReplyCache::Memory
     QList<QByteArray> order; // oldest first
     qint64 bytes = 0;
     qint64 limit = 0;
+    // The entry paths of recent keys, each of them two SHA-256 digests (folder and file).
+    QHash<QByteArray, QByteArray> paths;
 };
 
 /**
@@ -905,8 +908,11 @@ QByteArray loginId(const QByteArray &secret, const QNetworkRequest &request)
 
 QByteArray ReplyCache::keyOf(const Settings &settings, const QNetworkRequest &request) const
 {
-    const QUrl url = request.url().adjusted(QUrl::RemoveUserInfo | QUrl::RemoveFragment);
-    return url.toEncoded() + '\n' + loginId(settings.secret, request);
+    const QUrl &url = request.url();
+    const QByteArray encoded = url.hasFragment() || !url.userInfo().isEmpty()
+        ? url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveFragment).toEncoded()
+        : url.toEncoded();
+    return encoded + '\n' + loginId(settings.secret, request);
 }
 
 QByteArray ReplyCache::entryPath(const Settings &settings, const QNetworkRequest &request, const QByteArray &key) const
@@ -917,13 +923,31 @@ QByteArray ReplyCache::entryPath(const Settings &settings, const QNetworkRequest
                     .adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
                     .toString();
     }
+    const QByteArray scoped = scope.toUtf8() + '\n' + key;
+    const int bits = CacheTesting::nameBits.load();
+    if (bits == 0) {
+        QMutexLocker locker(&m_mutex);
+        if (const auto found = m_memory->paths.constFind(scoped); found != m_memory->paths.cend()) {
+            return *found;
+        }
+    }
     const QByteArray folder
         = QCryptographicHash::hash(QByteArray("scope\n" + scope.toUtf8()), QCryptographicHash::Sha256).toHex().left(32);
     QByteArray name = QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex();
-    if (const int bits = CacheTesting::nameBits.load(); bits > 0 && bits < 64) {
+    if (bits > 0 && bits < 64) {
         name = QByteArray::number(name.left(16).toULongLong(nullptr, 16) >> (64 - bits), 16);
     }
-    return settings.root + '/' + folder + '/' + name + ".e";
+    const QByteArray path = settings.root + '/' + folder + '/' + name + ".e";
+    if (bits == 0) {
+        QMutexLocker locker(&m_mutex);
+        if (m_settings.get() == &settings) { // not a path of a folder set aside meanwhile
+            if (m_memory->paths.size() >= MaxRememberedPaths) {
+                m_memory->paths.clear();
+            }
+            m_memory->paths.insert(scoped, path);
+        }
+    }
+    return path;
 }
 
 HeaderList ReplyCache::varyOf(
@@ -1116,10 +1140,12 @@ QNetworkReply *ReplyCache::answer(const QNetworkRequest &request, QObject *paren
             stamp = found->stamp;
         }
     }
-    if (held && (stampOf(path) != stamp || held->key != key)) {
-        if (held->key == key) {
-            forget(path); // replaced or dropped, here or by another process
-        }
+    // A copy served from memory must still be the file's (another process may have replaced or
+    // dropped it). A stale one is asked for again anyway: refreshed() looks at the file then.
+    if (held && held->key != key) {
+        held.reset();
+    } else if (held && (anyAge || held->isFresh(now)) && stampOf(path) != stamp) {
+        forget(path);
         held.reset();
     }
     if (held) {
@@ -1272,45 +1298,53 @@ std::shared_ptr<const StoredEntry> ReplyCache::refreshed(const QNetworkRequest &
         return {};
     }
     // The entry may be gone by now (a write, a trim, another process), or replaced, say by another
-    // process that revalidated it too.
+    // process that revalidated it too. The 304 vouches only for the validators that were sent.
     FileStamp fullStamp = stamp;
     std::shared_ptr<const StoredEntry> full = stampOf(path) == stamp ? withBody(path, entry, stamp) : nullptr;
     if (!full) {
         full = lookup(keyOf(*settings, request), path, Body::Yes, &fullStamp);
-        if (!full) {
+        if (!full || full->header("ETag") != entry->header("ETag")
+            || full->header("Last-Modified") != entry->header("Last-Modified")) {
             return {};
         }
     }
-    auto updated = std::make_shared<StoredEntry>(*full);
-    for (const auto &header : storedHeaders(notModified)) {
-        bool replaced = false;
-        for (auto &stored : updated->headers) {
-            if (stored.first.compare(header.first, Qt::CaseInsensitive) == 0) {
-                stored.second = header.second;
-                replaced = true;
+    HeaderList headers = full->headers; // shared until a field of the 304 differs
+    for (const auto &header : notModified) {
+        if (isTransferHeader(header.first)) {
+            continue;
+        }
+        bool found = false;
+        for (qsizetype i = 0; i < headers.size(); ++i) {
+            if (headers.at(i).first.compare(header.first, Qt::CaseInsensitive) == 0) {
+                found = true;
+                if (headers.at(i).second != header.second) {
+                    headers[i].second = header.second;
+                }
             }
         }
-        if (!replaced) {
-            updated->headers.append(header);
+        if (!found) {
+            headers.append(header);
         }
     }
-    const auto directives = cacheDirectives(updated->headers);
+    const auto directives = cacheDirectives(headers);
+    const qint64 expiresMs = expiryOf(headers, QDateTime::currentMSecsSinceEpoch());
+    const bool revalidate = hasDirective(directives, "no-cache") || hasDirective(directives, "must-revalidate");
+    // A 304 that changes nothing (no new expiry, no new validator) leaves the file as it is. The
+    // entry stays in memory: an entry revalidated once is likely to be asked for again.
+    if (headers == full->headers && expiresMs == full->expiresMs && revalidate == full->revalidate
+        && !hasDirective(directives, "no-store")) {
+        remember(path, fullStamp, full);
+        return full;
+    }
+    auto updated = std::make_shared<StoredEntry>(*full);
+    updated->headers = headers;
+    updated->expiresMs = expiresMs;
+    updated->revalidate = revalidate;
     if (hasDirective(directives, "no-store")) {
         ::unlink(path.constData());
         forget(path);
-        return updated;
-    }
-    updated->expiresMs = expiryOf(updated->headers, QDateTime::currentMSecsSinceEpoch());
-    updated->revalidate = hasDirective(directives, "no-cache") || hasDirective(directives, "must-revalidate");
-    // A 304 that changes nothing (no new expiry, no new validator) leaves the file as it is. The
-    // entry stays in memory: an entry revalidated once is likely to be asked for again.
-    if (updated->headers != full->headers || updated->expiresMs != full->expiresMs
-        || updated->revalidate != full->revalidate) {
-        if (writeEntry(*settings, path, *updated)) {
-            remember(path, stampOf(path), updated);
-        }
-    } else {
-        remember(path, fullStamp, updated);
+    } else if (writeEntry(*settings, path, *updated)) {
+        remember(path, stampOf(path), updated);
     }
     return updated;
 }

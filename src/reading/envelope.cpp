@@ -18,11 +18,13 @@ inline bool mayBeForbidden(char16_t c)
 
 // Whether the first element of text is "ocs". The reader is given the text in slices:
 // QXmlStreamReader converts whatever it is given in one piece, and only the prolog and the root's
-// start tag matter here.
+// start tag matter here. The first slice holds them in nearly every reply.
 bool rootIsOcs(const QString &text)
 {
-    constexpr qsizetype Slice = 4096;
-    QXmlStreamReader xml;
+    qsizetype sliceLength = 256;
+    // One reader per thread: making one costs more than reading the few tokens asked of it.
+    thread_local QXmlStreamReader xml;
+    xml.clear();
     qsizetype fed = 0;
     for (;;) {
         const QXmlStreamReader::TokenType token = xml.readNext();
@@ -36,7 +38,8 @@ bool rootIsOcs(const QString &text)
             if (xml.error() != QXmlStreamReader::PrematureEndOfDocumentError || fed == text.size()) {
                 return false;
             }
-            qsizetype length = std::min(Slice, text.size() - fed);
+            qsizetype length = std::min(sliceLength, text.size() - fed);
+            sliceLength = 4096;
             if (text.at(fed + length - 1).isHighSurrogate() && fed + length < text.size()) {
                 ++length; // a pair stays whole
             }

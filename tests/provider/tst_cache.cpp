@@ -453,6 +453,47 @@ private Q_SLOTS:
         QVERIFY(f.read().fromCache);
     }
 
+    // A 304 vouches for the version whose validators were sent: an entry that another process
+    // replaced meanwhile by another version is not served on it; the reply is asked for again.
+    void notModifiedAfterAnotherVersionIsStored()
+    {
+        CacheFixture f;
+        const auto stale = [](const QByteArray &name, const QByteArray &etag) {
+            return Response::ocs(100, "ok", "<content><id>1</id><name>" + name + "</name></content>")
+                .withHeader("Cache-Control", "public")
+                .withHeader("Expires", Past)
+                .withHeader("ETag", etag);
+        };
+        const auto entryBytes = [&f] {
+            QFile file(entryFiles(f.folder.path()).value(0));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const auto storeEntry = [&f](const QByteArray &bytes) {
+            QFile file(entryFiles(f.folder.path()).value(0));
+            return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+        };
+        f.server.setHandler([&](const Request &) { return stale("A", "\"a\""); });
+        QCOMPARE(f.read().name, QStringLiteral("A"));
+        const QByteArray versionA = entryBytes();
+        f.server.setHandler([&](const Request &) { return stale("B", "\"b\""); });
+        QCOMPARE(f.read().name, QStringLiteral("B"));
+        const QByteArray versionB = entryBytes();
+        QVERIFY(storeEntry(versionA));
+        f.platform.setCacheDirectory(f.folder.path(), CacheSize); // nothing in memory
+        f.server.setHandler([&](const Request &request) {
+            if (request.header("If-None-Match") == "\"a\"") {
+                storeEntry(versionB); // another process, meanwhile
+                return Response::withStatus(304).withHeader("ETag", "\"a\"");
+            }
+            return content("C", Fresh);
+        });
+        const Outcome outcome = f.read();
+        QCOMPARE(outcome.metadata.error(), Metadata::NoError);
+        QCOMPARE(outcome.name, QStringLiteral("C"));
+        QVERIFY(!outcome.fromCache);
+        QVERIFY(!f.server.lastRequest().hasHeader("If-None-Match"));
+    }
+
     // A captive portal's page, marked fresh for a year, is not kept as the provider file.
     void portalPageNotKeptAsProviderFile()
     {
