@@ -16,12 +16,14 @@
 #include <Calvix/postjob.h>
 #include <Calvix/providermanager.h>
 
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -124,27 +126,26 @@ private:
 };
 
 // The same entry and the same reading through Qt alone: a manager with its disk cache, the body
-// read as the library reads it (UTF-8 text, Content::Parser::parseList).
+// read as the library reads it (UTF-8 text, Content::Parser::parseList). Like the job, each read
+// builds its request: the same URL and headers as the job's.
 class QtSide
 {
 public:
     QtSide(quint16 port, int items)
         : m_items(items)
+        , m_base(QStringLiteral("http://127.0.0.1:%1/ocs/v1/").arg(port))
     {
         auto *cache = new QNetworkDiskCache(&m_manager);
         cache->setCacheDirectory(m_folder.path());
         cache->setMaximumCacheSize(64 * 1024 * 1024);
         m_manager.setCache(cache);
-        const QString url = QStringLiteral("http://127.0.0.1:%1/ocs/v1/content/data?search=").arg(port);
-        m_request = QNetworkRequest(QUrl(url + QStringLiteral("bench")));
-        m_other = QNetworkRequest(QUrl(url + QStringLiteral("other")));
     }
-    void read() { get(m_request); }
+    void read() { get(QStringLiteral("bench")); }
     // QNetworkDiskCache holds the last entry it read in memory and answers that URL again without
     // opening its file; reading another entry in between, untimed, makes the next read open it.
     void prepareFileRead()
     {
-        get(m_other);
+        get(QStringLiteral("other"));
         touch(entryFile(m_folder.path(), QStringLiteral("*.d")));
     }
 
@@ -152,9 +153,27 @@ public:
     bool fromCache = false;
 
 private:
-    void get(const QNetworkRequest &sent)
+    QNetworkRequest searchRequest(const QString &search) const
     {
-        QNetworkReply *reply = m_manager.get(sent);
+        QUrl url(m_base + QStringLiteral("content/data"), QUrl::TolerantMode);
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("categories"), QString());
+        query.addQueryItem(QStringLiteral("distribution"), QString());
+        query.addQueryItem(QStringLiteral("license"), QString());
+        query.addQueryItem(QStringLiteral("search"), search);
+        query.addQueryItem(QStringLiteral("sortmode"), QStringLiteral("new"));
+        query.addQueryItem(QStringLiteral("page"), QString::number(0));
+        query.addQueryItem(QStringLiteral("pagesize"), QString::number(10));
+        url.setQuery(query);
+        QNetworkRequest request(url);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+        request.setHeader(QNetworkRequest::UserAgentHeader,
+            QStringLiteral("%1/%2").arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion()));
+        return request;
+    }
+    void get(const QString &search)
+    {
+        QNetworkReply *reply = m_manager.get(searchRequest(search));
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
@@ -166,10 +185,9 @@ private:
     }
 
     int m_items;
+    QString m_base;
     QTemporaryDir m_folder;
     QNetworkAccessManager m_manager;
-    QNetworkRequest m_request;
-    QNetworkRequest m_other;
 };
 
 double median(std::vector<double> values)
