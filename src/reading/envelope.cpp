@@ -22,21 +22,25 @@ inline bool mayBeForbidden(char16_t c)
 bool rootIsOcs(const QString &text)
 {
     qsizetype sliceLength = 256;
-    // One reader per thread: making one costs more than reading the few tokens asked of it.
+    // One reader per thread: making one costs more than reading the few tokens asked of it. It
+    // lets go of the text before returning.
     thread_local QXmlStreamReader xml;
-    xml.clear();
+    const auto answer = [](bool isOcs) {
+        xml.clear();
+        return isOcs;
+    };
     qsizetype fed = 0;
     for (;;) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
-            return xml.name() == u"ocs";
+            return answer(xml.name() == u"ocs");
         }
         if (token == QXmlStreamReader::EndDocument) {
-            return false;
+            return answer(false);
         }
         if (token == QXmlStreamReader::Invalid) {
             if (xml.error() != QXmlStreamReader::PrematureEndOfDocumentError || fed == text.size()) {
-                return false;
+                return answer(false);
             }
             qsizetype length = std::min(sliceLength, text.size() - fed);
             sliceLength = 4096;
