@@ -26,6 +26,7 @@
 #include <QUrlQuery>
 
 #include <fcntl.h>
+#include <time.h>
 #include <sys/stat.h>
 
 #include <benchmark/benchmark.h>
@@ -190,6 +191,13 @@ private:
     QNetworkAccessManager m_manager;
 };
 
+double threadCpuUs()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
 double median(std::vector<double> values)
 {
     if (values.empty()) {
@@ -202,10 +210,10 @@ double median(std::vector<double> values)
 
 // Both sides read their own entry of the same reply from the same server, in turn within each
 // iteration (and in alternating order), so that whatever else loads the machine weighs on both
-// alike. Counters: the median µs of each side and the median of the per-iteration ratios. Each
-// side has its own network thread, and where the system puts the threads moves a whole run by a
-// few per cent either way; the rows are repeated, with new threads each time, and the report
-// takes the medians over the repetitions.
+// alike. Counters: the median µs of each side (wall and calling-thread time) and the median of
+// the per-iteration ratios. Each side has its own network thread, and where the system puts the
+// threads moves a whole run by a few per cent either way; the rows are repeated, with new threads
+// each time, and the report takes the medians over the repetitions.
 void sideBySide(benchmark::State &state, Scenario scenario)
 {
     const int items = int(state.range(0));
@@ -220,39 +228,46 @@ void sideBySide(benchmark::State &state, Scenario scenario)
         qt.prepareFileRead(); // stores the other entry too
     }
     server.forgetRequests();
-    const auto timed = [fromFile](auto &side) {
+    // Each read's wall time, and the processor time of the calling thread alone: what the side
+    // does itself, without the waits for the network thread and the server.
+    struct Times
+    {
+        std::vector<double> wall;
+        std::vector<double> cpu;
+    };
+    const auto timed = [fromFile](auto &side, Times &times) {
         if (fromFile) {
             side.prepareFileRead();
         }
+        const double cpuStart = threadCpuUs();
         const auto start = std::chrono::steady_clock::now();
         side.read();
-        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        times.wall.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        times.cpu.push_back(threadCpuUs() - cpuStart);
     };
-    std::vector<double> ourTimes;
-    std::vector<double> qtTimes;
+    Times ourTimes;
+    Times qtTimes;
     std::vector<double> ratios;
     bool oursFirst = true;
     for (auto _ : state) {
-        double ourTime = 0;
-        double qtTime = 0;
         if (oursFirst) {
-            ourTime = timed(ours);
-            qtTime = timed(qt);
+            timed(ours, ourTimes);
+            timed(qt, qtTimes);
         } else {
-            qtTime = timed(qt);
-            ourTime = timed(ours);
+            timed(qt, qtTimes);
+            timed(ours, ourTimes);
         }
         oursFirst = !oursFirst;
-        state.SetIterationTime((ourTime + qtTime) / 1e6);
-        ourTimes.push_back(ourTime);
-        qtTimes.push_back(qtTime);
-        ratios.push_back(ourTime / qtTime);
+        state.SetIterationTime((ourTimes.wall.back() + qtTimes.wall.back()) / 1e6);
+        ratios.push_back(ourTimes.wall.back() / qtTimes.wall.back());
     }
     if (!ours.ok || !qt.ok) {
         state.SkipWithError("a read failed");
     }
-    state.counters["ours_us"] = median(ourTimes);
-    state.counters["qt_us"] = median(qtTimes);
+    state.counters["ours_us"] = median(ourTimes.wall);
+    state.counters["qt_us"] = median(qtTimes.wall);
+    state.counters["ours_cpu_us"] = median(ourTimes.cpu);
+    state.counters["qt_cpu_us"] = median(qtTimes.cpu);
     state.counters["ratio"] = median(ratios);
     state.counters["from_cache"] = ours.fromCache && qt.fromCache ? 1 : 0;
     // Both sides' requests, per read: 0 for hits, 1 for a 304 round.
@@ -286,8 +301,12 @@ void voteWithEntries(benchmark::State &state)
     bool ok = true;
     for (auto _ : state) {
         state.PauseTiming();
-        for (int i = 0; i < entries; ++i) {
-            wait(provider.requestContent(QString::number(i)));
+        // Each entry read twice: stored, then read from its file and held in memory, as far as
+        // the memory allows (about 900 of these entries), as after browsing for a while.
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 0; i < entries; ++i) {
+                wait(provider.requestContent(QString::number(i)));
+            }
         }
         state.ResumeTiming();
         auto *vote = provider.voteForContent(QStringLiteral("1"), 80);

@@ -383,6 +383,31 @@ int main(int argc, char **argv)
                 << (bytes.isUndefined() ? QStringLiteral("–") : grouped(bytes.toDouble())) << " |\n";
         }
         out << '\n';
+        // The same side-by-side reads, the processor time of the calling thread alone.
+        out << "Of those reads, the processor time of the calling thread alone (µs; the rest of a read is waiting "
+               "for the network thread and the server):\n\n| Source |";
+        for (int items : sizes) {
+            out << ' ' << items << (items == 1 ? " item" : " items") << " |";
+        }
+        out << "\n|---|";
+        for (qsizetype i = 0; i < sizes.size(); ++i) {
+            out << "---:|";
+        }
+        out << '\n';
+        for (const CacheRow &row : cacheRows) {
+            const QString time = QString::fromLatin1(row.time);
+            if (!time.endsWith(QLatin1String("_us"))) {
+                continue;
+            }
+            const QMap<int, QJsonObject> runs = cacheRuns.value(QString::fromLatin1(row.scenario));
+            const QString cpu = time.left(time.size() - 3) + QLatin1String("_cpu_us");
+            out << "| " << row.label << " |";
+            for (int items : sizes) {
+                out << ' ' << number(runs.value(items).value(cpu).toDouble(), 1) << " |";
+            }
+            out << '\n';
+        }
+        out << '\n';
         const QMap<int, QJsonObject> votes = cacheRuns.value(QStringLiteral("vote_with_entries"));
         if (!votes.isEmpty()) {
             out << "| Write | Entries of its provider in the folder | ms per vote |\n|---|---:|---:|\n";

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <list>
 #include <vector>
 
 #include <dirent.h>
@@ -587,9 +588,16 @@ struct ReplyCache::Memory
     {
         FileStamp stamp;
         std::shared_ptr<const StoredEntry> entry;
+        std::list<QByteArray>::iterator place; // in order
     };
     QHash<QByteArray, Held> byPath;
-    QList<QByteArray> order; // oldest first
+    std::list<QByteArray> order; // oldest first; a list, so that any entry leaves it at once
+    void drop(QHash<QByteArray, Held>::iterator held)
+    {
+        bytes -= held->entry->body.size();
+        order.erase(held->place);
+        byPath.erase(held);
+    }
     qint64 bytes = 0;
     qint64 limit = 0;
     // The entry paths of recent keys, each of them two SHA-256 digests (folder and file).
@@ -1074,41 +1082,37 @@ void ReplyCache::remember(
         return;
     }
     if (const auto found = memory.byPath.find(path); found != memory.byPath.end()) {
-        memory.bytes -= found->entry->body.size();
-        memory.order.removeOne(path);
-        memory.byPath.erase(found);
+        memory.drop(found);
+    }
+    while (memory.bytes + entry->body.size() > memory.limit && !memory.order.empty()) {
+        memory.drop(memory.byPath.find(memory.order.front()));
     }
     memory.bytes += entry->body.size();
-    while (memory.bytes > memory.limit && !memory.order.isEmpty()) {
-        memory.bytes -= memory.byPath.take(memory.order.takeFirst()).entry->body.size();
-    }
-    memory.byPath.insert(path, {stamp, entry});
-    memory.order.append(path);
+    memory.byPath.insert(path, {stamp, entry, memory.order.insert(memory.order.end(), path)});
 }
 
 void ReplyCache::forget(const QByteArray &path)
 {
     QMutexLocker locker(&m_mutex);
     if (const auto found = m_memory->byPath.find(path); found != m_memory->byPath.end()) {
-        m_memory->bytes -= found->entry->body.size();
-        m_memory->order.removeOne(path);
-        m_memory->byPath.erase(found);
+        m_memory->drop(found);
     }
 }
 
-void ReplyCache::forgetUnder(const QByteArray &folder)
+std::vector<std::shared_ptr<const StoredEntry>> ReplyCache::forgetUnder(const QByteArray &folder)
 {
+    std::vector<std::shared_ptr<const StoredEntry>> forgotten;
     QMutexLocker locker(&m_mutex);
     Memory &memory = *m_memory;
-    for (auto it = memory.byPath.begin(); it != memory.byPath.end();) {
-        if (it.key().startsWith(folder)) {
-            memory.bytes -= it->entry->body.size();
-            memory.order.removeOne(it.key());
-            it = memory.byPath.erase(it);
-        } else {
-            ++it;
+    for (auto it = memory.order.begin(); it != memory.order.end();) {
+        const QByteArray path = *it++; // the entry may leave the list now
+        if (path.startsWith(folder)) {
+            const auto held = memory.byPath.find(path);
+            forgotten.push_back(held->entry);
+            memory.drop(held);
         }
     }
+    return forgotten;
 }
 
 QNetworkReply *ReplyCache::freshReply(const QNetworkRequest &request, QObject *parent)
@@ -1379,10 +1383,15 @@ void ReplyCache::dropScope(const QNetworkRequest &request)
     // One rename, whatever the number of entries; the files go on the cache's own thread.
     const QByteArray folder = path.left(path.lastIndexOf('/'));
     const QByteArray trash = settings->root + "/.trash-" + randomHex();
-    forgetUnder(folder + '/');
-    if (::rename(folder.constData(), trash.constData()) == 0) {
-        m_background.start([trash] { removeOwnFolder(trash); });
-    }
+    // What memory held of them is let go of there too: a few thousand entries take milliseconds.
+    auto forgotten = std::make_shared<std::vector<std::shared_ptr<const StoredEntry>>>(forgetUnder(folder + '/'));
+    const bool renamed = ::rename(folder.constData(), trash.constData()) == 0;
+    m_background.start([trash, renamed, forgotten = std::move(forgotten)]() mutable {
+        forgotten.reset();
+        if (renamed) {
+            removeOwnFolder(trash);
+        }
+    });
 }
 
 void ReplyCache::discard(const QNetworkRequest &request)

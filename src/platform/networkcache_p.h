@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class QNetworkReply;
 
@@ -171,7 +172,8 @@ private:
     bool writeEntry(const Settings &settings, const QByteArray &path, const StoredEntry &entry);
     void remember(const QByteArray &path, const FileStamp &stamp, const std::shared_ptr<const StoredEntry> &entry);
     void forget(const QByteArray &path);
-    void forgetUnder(const QByteArray &folder);
+    /// Forgets the entries under folder and hands them back, to be let go of elsewhere.
+    std::vector<std::shared_ptr<const StoredEntry>> forgetUnder(const QByteArray &folder);
     void dropScope(const QNetworkRequest &request);
     void trimLater(const std::shared_ptr<const Settings> &settings);
     /// Whether request and entry agree on the headers that entry's Vary names.

@@ -874,6 +874,35 @@ private Q_SLOTS:
         QTRY_COMPARE(f.liveReplies(), 0);
     }
 
+    // Memory holds at most its share of the limit, the oldest entry leaving first, and a write
+    // through the provider empties it of the provider's entries.
+    void memoryBoundedAndEmptiedByAWrite()
+    {
+        CacheFixture f;
+        f.server.setHandler([](const Request &request) {
+            return request.method == "GET" ? content("A", Fresh) : Response::ocs(100, "ok");
+        });
+        const auto readTwice = [&f](const QString &id) { // stored, then read from its file into memory
+            for (int i = 0; i < 2; ++i) {
+                QCOMPARE(run(f, f.provider.requestContent(id)).metadata.error(), Metadata::NoError);
+            }
+        };
+        readTwice(QStringLiteral("1"));
+        const qint64 entry = f.cache()->memoryBytes();
+        QVERIFY(entry > 0);
+        f.platform.setCacheDirectory(f.folder.path(), 10 * entry); // memory: a quarter, 2.5 entries
+        QCOMPARE(f.cache()->memoryBytes(), 0);
+        for (const QString &id : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}) {
+            readTwice(id);
+        }
+        QCOMPARE(f.cache()->memoryBytes(), 2 * entry);
+        QCOMPARE(run(f, f.provider.requestContent(QStringLiteral("1"))).fromCache, true); // from its file again
+        QCOMPARE(f.cache()->memoryBytes(), 2 * entry);
+        QCOMPARE(run(f, f.provider.voteForContent(QStringLiteral("1"), 80)).metadata.error(), Metadata::NoError);
+        QCOMPARE(f.cache()->memoryBytes(), 0);
+        QVERIFY(!run(f, f.provider.requestContent(QStringLiteral("2"))).fromCache);
+    }
+
     // A redirect whose target is answered from memory ends the job once, with the target's item.
     void redirectToAMemoryHit()
     {
