@@ -372,7 +372,8 @@ void CalvixBench::registerCacheBenchmarks()
     for (const auto &s : paired) {
         benchmark::RegisterBenchmark(s.name, sideBySide, s.scenario)
             ->ArgName("items")->Arg(0)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseManualTime()
-            ->Repetitions(5)->ReportAggregatesOnly(true);
+            // A 304 round is mostly the wake-ups of three threads, and spreads the most.
+            ->Repetitions(s.scenario == Scenario::Revalidated304 ? 9 : 5)->ReportAggregatesOnly(true);
     }
     benchmark::RegisterBenchmark("cache/vote_with_entries", voteWithEntries)
         ->ArgName("entries")->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
