@@ -592,16 +592,17 @@ struct ReplyCache::Memory
     };
     QHash<QByteArray, Held> byPath;
     std::list<QByteArray> order; // oldest first; a list, so that any entry leaves it at once
+    qint64 bytes = 0;
+    qint64 limit = 0;
+    // The entry paths of recent keys, each of them two SHA-256 digests (folder and file).
+    QHash<QByteArray, QByteArray> paths;
+
     void drop(QHash<QByteArray, Held>::iterator held)
     {
         bytes -= held->entry->body.size();
         order.erase(held->place);
         byPath.erase(held);
     }
-    qint64 bytes = 0;
-    qint64 limit = 0;
-    // The entry paths of recent keys, each of them two SHA-256 digests (folder and file).
-    QHash<QByteArray, QByteArray> paths;
 };
 
 /**
@@ -1384,10 +1385,10 @@ void ReplyCache::dropScope(const QNetworkRequest &request)
     const QByteArray folder = path.left(path.lastIndexOf('/'));
     const QByteArray trash = settings->root + "/.trash-" + randomHex();
     // What memory held of them is let go of there too: a few thousand entries take milliseconds.
-    auto forgotten = std::make_shared<std::vector<std::shared_ptr<const StoredEntry>>>(forgetUnder(folder + '/'));
+    auto forgotten = forgetUnder(folder + '/');
     const bool renamed = ::rename(folder.constData(), trash.constData()) == 0;
     m_background.start([trash, renamed, forgotten = std::move(forgotten)]() mutable {
-        forgotten.reset();
+        forgotten.clear();
         if (renamed) {
             removeOwnFolder(trash);
         }
