@@ -6,6 +6,7 @@
 // same way. The server runs in its own thread and counts the requests and the bytes that reach
 // its sockets. Last, a vote with 0 and 10,000 entries of its provider in the folder.
 #include "benchmarks.h"
+#include "median.h"
 #include "ocsreplies.h"
 #include "serverthread.h"
 
@@ -16,14 +17,12 @@
 #include <Calvix/postjob.h>
 #include <Calvix/providermanager.h>
 
-#include <QCoreApplication>
 #include <QDirIterator>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QTemporaryDir>
-#include <QUrlQuery>
 
 #include <fcntl.h>
 #include <time.h>
@@ -154,27 +153,9 @@ public:
     bool fromCache = false;
 
 private:
-    QNetworkRequest searchRequest(const QString &search) const
-    {
-        QUrl url(m_base + QStringLiteral("content/data"), QUrl::TolerantMode);
-        QUrlQuery query;
-        query.addQueryItem(QStringLiteral("categories"), QString());
-        query.addQueryItem(QStringLiteral("distribution"), QString());
-        query.addQueryItem(QStringLiteral("license"), QString());
-        query.addQueryItem(QStringLiteral("search"), search);
-        query.addQueryItem(QStringLiteral("sortmode"), QStringLiteral("new"));
-        query.addQueryItem(QStringLiteral("page"), QString::number(0));
-        query.addQueryItem(QStringLiteral("pagesize"), QString::number(10));
-        url.setQuery(query);
-        QNetworkRequest request(url);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-        request.setHeader(QNetworkRequest::UserAgentHeader,
-            QStringLiteral("%1/%2").arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion()));
-        return request;
-    }
     void get(const QString &search)
     {
-        QNetworkReply *reply = m_manager.get(searchRequest(search));
+        QNetworkReply *reply = m_manager.get(CalvixBench::bareSearchRequest(m_base, search, QStringLiteral("new"), 10));
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
@@ -198,15 +179,7 @@ double threadCpuUs()
     return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty()) {
-        return 0;
-    }
-    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
+using CalvixBench::median;
 
 // Both sides read their own entry of the same reply from the same server, in turn within each
 // iteration (and in alternating order), so that whatever else loads the machine weighs on both

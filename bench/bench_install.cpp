@@ -2,6 +2,8 @@
 // same archive, and the registry of installed items that `calvix updates` is timed on.
 //   calvix-bench-install extract WORKDIR [RUNS]         prints the medians and the ratio
 //   calvix-bench-install registry FILE COUNT BASE_URL...  writes COUNT records over the providers
+#include "median.h"
+
 #include <Calvix/Calvix>
 
 #include <QCoreApplication>
@@ -17,11 +19,7 @@ using namespace Calvix;
 
 namespace
 {
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
+using CalvixBench::median;
 
 bool run(const QString &program, const QStringList &arguments, const QString &folder = QString())
 {

@@ -13,6 +13,7 @@
 #include <Calvix/provider.h>
 #include <Calvix/providermanager.h>
 
+#include "median.h"
 #include "ocsreplies.h"
 #include "serverthread.h"
 #include "testserver.h"
@@ -166,13 +167,7 @@ qint64 runConcurrent(const Sender &send, int total, int inFlight, bool &ok)
     return elapsed;
 }
 
-template<typename V>
-double median(std::vector<V> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n == 0 ? 0.0 : n % 2 ? double(values[n / 2]) : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
+using CalvixBench::median;
 
 template<typename V>
 QJsonArray toJson(const std::vector<V> &values)

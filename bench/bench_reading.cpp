@@ -8,6 +8,7 @@
 // The reader's side is all the reading a job does with a body: the scan for characters XML
 // forbids, and the one walk that reads the items and is also the check of the whole reply.
 #include "benchmarks.h"
+#include "median.h"
 #include "ocsreplies.h"
 
 #include <Calvix/category.h>
@@ -62,15 +63,7 @@ qsizetype topLevelItems(Kind kind, int items)
     return kind == Kind::Comment ? items / 4 : items;
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty()) {
-        return 0.0;
-    }
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
+using CalvixBench::median;
 
 using Clock = std::chrono::steady_clock;
 

@@ -75,6 +75,25 @@ std::uint64_t newCalls()
     return g_newCalls.load(std::memory_order_relaxed);
 }
 
+QNetworkRequest bareSearchRequest(const QString &base, const QString &search, const QString &sortMode, int pageSize)
+{
+    QUrl url(base + QStringLiteral("content/data"), QUrl::TolerantMode);
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("categories"), QString());
+    query.addQueryItem(QStringLiteral("distribution"), QString());
+    query.addQueryItem(QStringLiteral("license"), QString());
+    query.addQueryItem(QStringLiteral("search"), search);
+    query.addQueryItem(QStringLiteral("sortmode"), sortMode);
+    query.addQueryItem(QStringLiteral("page"), QString::number(0));
+    query.addQueryItem(QStringLiteral("pagesize"), QString::number(pageSize));
+    url.setQuery(query);
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    request.setHeader(QNetworkRequest::UserAgentHeader,
+        QStringLiteral("%1/%2").arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion()));
+    return request;
+}
+
 namespace
 {
 using namespace Calvix;
@@ -219,25 +238,11 @@ void requestConfig(benchmark::State &state)
 }
 
 // The same search URL and headers put together by hand, without a job.
-void bareSearchRequest(benchmark::State &state)
+void searchRequestByHand(benchmark::State &state)
 {
     const QString base = QStringLiteral("http://127.0.0.1:9/ocs/v1/");
     for (auto _ : state) {
-        QUrl url(base + QStringLiteral("content/data"), QUrl::TolerantMode);
-        QUrlQuery query;
-        query.addQueryItem(QStringLiteral("categories"), QString());
-        query.addQueryItem(QStringLiteral("distribution"), QString());
-        query.addQueryItem(QStringLiteral("license"), QString());
-        query.addQueryItem(QStringLiteral("search"), QStringLiteral("theme"));
-        query.addQueryItem(QStringLiteral("sortmode"), QStringLiteral("high"));
-        query.addQueryItem(QStringLiteral("page"), QString::number(0));
-        query.addQueryItem(QStringLiteral("pagesize"), QString::number(20));
-        url.setQuery(query);
-        QNetworkRequest request(url);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-        request.setHeader(QNetworkRequest::UserAgentHeader,
-                          QStringLiteral("%1/%2").arg(QCoreApplication::applicationName(),
-                                                      QCoreApplication::applicationVersion()));
+        QNetworkRequest request = bareSearchRequest(base, QStringLiteral("theme"), QStringLiteral("high"), 20);
         benchmark::DoNotOptimize(request);
     }
     state.SetItemsProcessed(state.iterations());
@@ -289,6 +294,6 @@ void registerValueBenchmarks()
 #undef CALVIX_BENCH_COPY
     benchmark::RegisterBenchmark("request/searchContents", searchContents);
     benchmark::RegisterBenchmark("request/requestConfig", requestConfig);
-    benchmark::RegisterBenchmark("request/bareSearchRequest", bareSearchRequest);
+    benchmark::RegisterBenchmark("request/bareSearchRequest", searchRequestByHand);
 }
 } // namespace CalvixBench

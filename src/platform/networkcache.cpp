@@ -932,7 +932,8 @@ QByteArray ReplyCache::entryPath(const Settings &settings, const QNetworkRequest
                     .adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
                     .toString();
     }
-    const QByteArray scoped = scope.toUtf8() + '\n' + key;
+    const QByteArray scopeText = scope.toUtf8();
+    const QByteArray scoped = scopeText + '\n' + key;
     const int bits = CacheTesting::nameBits.load();
     if (bits == 0) {
         QMutexLocker locker(&m_mutex);
@@ -941,7 +942,7 @@ QByteArray ReplyCache::entryPath(const Settings &settings, const QNetworkRequest
         }
     }
     const QByteArray folder
-        = QCryptographicHash::hash(QByteArray("scope\n" + scope.toUtf8()), QCryptographicHash::Sha256).toHex().left(32);
+        = QCryptographicHash::hash(QByteArray("scope\n" + scopeText), QCryptographicHash::Sha256).toHex().left(32);
     QByteArray name = QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex();
     if (bits > 0 && bits < 64) {
         name = QByteArray::number(name.left(16).toULongLong(nullptr, 16) >> (64 - bits), 16);
